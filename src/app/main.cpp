@@ -1,0 +1,29 @@
+// Pellion: lifetime cancer risk per unit intake of a radionuclide, by age at
+// exposure, sex and cancer site.
+#include <clocale>
+#include <cstdio>
+
+#include "app/clock.h"
+#include "app/desktop.h"
+#include "app/dialogue.h"
+#include "textio/console.h"
+#include "textio/terminal.h"
+
+int main() {
+    std::setlocale(LC_ALL, "");
+    pellion::DialogueResult result;
+    {
+        pellion::TerminalBackend terminal;
+        pellion::Console console(terminal);
+        pellion::SystemClock clock;
+        pellion::SystemDesktop desktop;
+        result = pellion::run_dialogue(console, clock, desktop, ".");
+    }
+    // The terminal is back as it was, and the exit screen went with it.
+    if (result.report) {
+        std::printf("Pellion: report written to %s\n", result.report->string().c_str());
+    } else {
+        std::printf("Pellion: no report was written.\n");
+    }
+    return result.exit_code;
+}

@@ -1,0 +1,22 @@
+// The fixed screens: console set-up, the title panel, the screen redrawn for a
+// further age range, and the exit screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "textio/console.h"
+
+namespace pellion {
+
+// Title, 85 x 40, placement, white on blue, cleared, left-button releases reported.
+void setup_console(Console& console);
+
+// Rows 3 to 6 on a cleared screen; leaves the cursor at row 7, column 1, colour 15.
+void draw_title_panel(Console& console);
+
+// Cleared screen with the panel, the accepted nuclide on row 9 and the route
+// letter on row 11; the cursor is left at row 12, column 1.
+void draw_redrawn_screen(Console& console, std::string_view nuclide, char route_letter);
+
+}  // namespace pellion

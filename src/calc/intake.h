@@ -1,0 +1,24 @@
+// Intake per unit concentration over an exposure period, for a person alive
+// at the initial age: per Bq/m3 of air, per Bq/L of water, per Bq/kcal of diet.
+#pragma once
+
+#include "refdata/tables.h"
+
+namespace pellion {
+
+// Both constants are single precision in the reference computation.
+inline constexpr double DaysPerYear = static_cast<double>(365.25f);
+inline constexpr double BirthSexRatio = static_cast<double>(1.05f);  // males per female
+
+struct IntakeFactors {
+    double male = 0;
+    double female = 0;
+    double both = 0;
+};
+
+// One medium, given its male and female daily rate columns. The ages are whole
+// years with 0 <= initial_age < final_age <= 110.
+IntakeFactors intake_factors(const PopulationTables& population, const AgeTable& rate_male,
+                             const AgeTable& rate_female, int initial_age, int final_age);
+
+}  // namespace pellion

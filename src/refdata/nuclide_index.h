@@ -1,0 +1,58 @@
+// The nuclide index: 733 records of 39 bytes, sorted by trimmed name, that say
+// where each nuclide's block starts in the two risk files and how many forms it has.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "refdata/record_file.h"
+#include "refdata/tables.h"
+
+namespace pellion {
+
+struct NuclideIndexRecord {
+    std::array<char, IndexRecordLength> bytes{};  // all zero until a record is read
+
+    std::string nuclide_name() const;  // bytes 0..6, blanks trimmed
+    std::int32_t ingestion_first_record() const;   // bytes 17..24
+    std::int32_t ingestion_form_count() const;     // bytes 25..26
+    std::int32_t inhalation_first_record() const;  // bytes 27..34
+    std::int32_t inhalation_form_count() const;    // bytes 35..36
+};
+
+// The route's two numbers of an index record, never mixed between routes.
+struct BlockLocation {
+    std::int32_t first_record = 0;
+    std::int32_t form_count = 0;
+};
+BlockLocation block_location(const NuclideIndexRecord& record, IntakeRoute route);
+
+// Byte-wise comparison of unsigned bytes; a prefix sorts first.
+int compare_names(std::string_view a, std::string_view b);
+// Only the blank (code 32) is trimmed; tabs and NUL bytes stay.
+std::string_view trim_blanks(std::string_view text);
+
+class NuclideIndex {
+public:
+    NuclideIndex() = default;
+    explicit NuclideIndex(const std::filesystem::path& path);
+
+    bool is_open() const { return file_.is_open(); }
+
+    // Binary search over records 1..733: the record number of key, or 0.
+    int find_nuclide(std::string_view key);
+    // Reads record n into the record buffer and returns it.
+    const NuclideIndexRecord& read_record(int record_number);
+    const NuclideIndexRecord& last_record() const { return buffer_; }
+
+    std::uint64_t records_read() const { return file_.reads(); }
+
+private:
+    RecordFile file_;
+    NuclideIndexRecord buffer_;
+};
+
+}  // namespace pellion

@@ -1,0 +1,38 @@
+// Fixed-length records read by number, from 1. Bytes past the end of the file
+// read as zeros, without error. Read-only: the reference files are never written.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <span>
+
+namespace pellion {
+
+class RecordFile {
+public:
+    RecordFile() = default;
+    RecordFile(const std::filesystem::path& path, int record_length);
+
+    bool is_open() const { return file_.is_open(); }
+    int record_length() const { return record_length_; }
+    std::uint64_t size_in_bytes() const { return size_; }
+
+    // Record n (from 1) into out (record_length bytes), zero-filled past the end.
+    // An unopened file leaves out unchanged. Returns the bytes that existed.
+    std::size_t read(std::int64_t record_number, std::span<char> out);
+    // The next record after the one read last.
+    std::size_t read_next(std::span<char> out);
+
+    // Records read so far (tests count the probes of a search).
+    std::uint64_t reads() const { return reads_; }
+
+private:
+    std::ifstream file_;
+    int record_length_ = 0;
+    std::uint64_t size_ = 0;
+    std::int64_t next_record_ = 1;
+    std::uint64_t reads_ = 0;
+};
+
+}  // namespace pellion

@@ -1,0 +1,24 @@
+// 8-bit text: Windows-1252 <-> Unicode for the terminal, and the case conversions
+// the dialogue applies to typed text (ASCII letters and seven code-page-437 pairs).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pellion {
+
+// The Unicode character an 8-bit byte stands for (Windows-1252). Bytes that
+// Windows-1252 leaves undefined map to the C1 control of the same value.
+char32_t unicode_of(unsigned char byte);
+
+// The 8-bit byte of a typed Unicode character, or nothing when it has none.
+std::optional<unsigned char> byte_of(char32_t character);
+
+std::string to_lower_case(std::string_view text);
+std::string to_upper_case(std::string_view text);
+
+// Upper case at the start of each run of letters, lower case inside it.
+std::string mixed_case(std::string_view text);
+
+}  // namespace pellion

@@ -1,0 +1,38 @@
+// Conversions between numbers and text: the reading of numeric fields and typed
+// answers, the default text of a number, pictures with text and exponential
+// fields, and the rounding of reals into whole numbers.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace pellion {
+
+// Reads the leading number of a text: blanks, tabs, CR and LF skipped; one sign;
+// digits with at most one point; an exponent after E, e, D or d. Anything that
+// cannot continue the number ends it; a text without digits reads as 0. Never fails.
+double text_to_number(std::string_view text);
+
+// The default text of a number: a leading "-" or blank, at most 15 significant
+// digits, the exponent form where the plain form would need more, and one
+// trailing blank (" 5 ", " .5 ", "-3 ", " 1E+15 ").
+std::string number_text(double value);
+std::string number_text(std::int64_t value);
+
+// A real stored into a whole-number variable: nearest, halves to even.
+std::int32_t round_to_whole(double value);
+
+// Whole-number division: both operands rounded first, quotient truncated toward zero.
+std::int32_t whole_divide(double dividend, double divisor);
+
+// One value for a picture field: a text for a text field, a real for a number field.
+using PictureValue = std::variant<std::string_view, double>;
+
+// Fills a picture ("    Male: ##.##^^^^", " \        \ ##.##^^^^  ...") with values,
+// in the order of its fields. No line end is appended.
+std::string format_picture(std::string_view picture, std::span<const PictureValue> values);
+
+}  // namespace pellion

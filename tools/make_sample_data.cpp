@@ -1,0 +1,2 @@
+// Placeholder until the sample-data generator lands.
+int main() { return 1; }
