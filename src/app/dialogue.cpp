@@ -1,0 +1,380 @@
+#include "app/dialogue.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "app/prompts.h"
+#include "app/report.h"
+#include "app/screen_frame.h"
+#include "app/tables_view.h"
+#include "calc/risk_table.h"
+#include "refdata/data_folder.h"
+#include "refdata/nuclide_index.h"
+#include "refdata/population.h"
+#include "refdata/record_file.h"
+#include "refdata/risk_file.h"
+#include "refdata/tables.h"
+#include "textio/numbers.h"
+
+namespace pellion {
+
+namespace {
+
+constexpr int PromptColour = 14;
+constexpr int KeepColour = -1;
+constexpr int BlankWidth = 70;
+constexpr int NuclideRow = 9;
+constexpr int AgeRow = 13;
+constexpr int MessageRow = 15;
+constexpr int LowestAge = 0;
+constexpr int HighestAge = AgeRowCount - 1;
+
+constexpr std::string_view AgePrompt =
+    " Initial and Final Ages at Exposure (e.g., 5, 25) or Enter to exit -> ";
+constexpr std::string_view ContinueKey = " Press any key to continue....";
+constexpr std::string_view ExitKey = " Press any key to exit....";
+
+constexpr std::array<std::string_view, 12> MonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+std::string two_digits(int value) {
+    const int v = value < 0 ? 0 : value % 100;
+    return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+}
+
+// "December 19, 2012"
+std::string report_date_line(const LocalDateTime& date) {
+    const std::string_view month =
+        date.month >= 1 && date.month <= 12 ? MonthNames[date.month - 1] : std::string_view{};
+    return std::string(month) + " " + two_digits(date.day) + ", " + std::to_string(date.year);
+}
+
+// mmddyy
+std::string date_stamp(const LocalDateTime& date) {
+    return two_digits(date.month) + two_digits(date.day) + two_digits(date.year % 100);
+}
+
+bool is_blank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+// The first comma-delimited field of a typed line; a field opened by a double
+// quote runs to the next one and may hold commas.
+std::string first_field(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    line.remove_prefix(start);
+    if (line.front() == '"') {
+        line.remove_prefix(1);
+        return std::string(line.substr(0, line.find('"')));
+    }
+    std::string_view field = line.substr(0, line.find(','));
+    const std::size_t last = field.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string{} : std::string(field.substr(0, last + 1));
+}
+
+// A path as the user knows it: relative to the base folder where possible.
+std::filesystem::path shown(const std::filesystem::path& path, const std::filesystem::path& base) {
+    std::filesystem::path relative = path.lexically_relative(base);
+    return relative.empty() ? path : relative;
+}
+
+std::string absolute_text(const std::filesystem::path& path) {
+    std::error_code ignored;
+    const std::filesystem::path full = std::filesystem::absolute(path, ignored);
+    return (full.empty() ? path : full.lexically_normal()).string();
+}
+
+void blank_row(Console& console, int row) {
+    console.locate(row, 1);
+    console.print_text(std::string(BlankWidth, ' '));
+    console.end_line();
+}
+
+// A whole screen row of blanks, for messages that may have wrapped.
+void clear_row(Console& console, int row) {
+    console.locate(row, 1);
+    console.print_text(std::string(static_cast<std::size_t>(console.columns() - 1), ' '));
+}
+
+class Dialogue {
+  public:
+    Dialogue(Console& console, Clock& clock, Desktop& desktop, const std::filesystem::path& base)
+        : console_(console), clock_(clock), desktop_(desktop), base_(base) {}
+
+    DialogueResult run();
+
+  private:
+    bool start();
+    void open_report();
+    bool ask_nuclide();
+    bool ask_route();
+    void ask_ranges();
+    std::optional<std::pair<int, int>> ask_ages();
+    void refuse_ages(std::string_view message);
+    void run_range(int initial_age, int final_age);
+    DialogueResult finish();
+
+    Console& console_;
+    Clock& clock_;
+    Desktop& desktop_;
+    std::filesystem::path base_;
+
+    DataFiles files_;
+    std::optional<NuclideIndex> index_;
+    std::optional<RecordFile> risk_file_;
+    PopulationTables population_;
+    RiskBlock block_;
+    ReportFile report_;
+    std::optional<std::filesystem::path> output_folder_;
+
+    std::string nuclide_;
+    NuclideIndexRecord record_;
+    IntakeRoute route_ = IntakeRoute::Inhalation;
+    std::string date_line_;
+    std::string date_stamp_;
+    std::string report_name_;
+    // Why no report will come of this run; empty while one still can.
+    std::string no_report_reason_;
+    int exit_code_ = 0;
+};
+
+DialogueResult Dialogue::run() {
+    if (!start()) return {1, std::nullopt};
+    if (ask_nuclide() && ask_route()) ask_ranges();
+    return finish();
+}
+
+bool Dialogue::start() {
+    setup_console(console_);
+    draw_title_panel(console_);
+    console_.end_line();
+
+    DataFolderResult data = locate_data_files(base_);
+    if (data.problem) {
+        console_.locate(NuclideRow, 1);
+        console_.set_colour(PromptColour, KeepColour);
+        console_.print_text(" The reference data cannot be used:");
+        console_.end_line();
+        console_.print_text(" " + data.problem->message);
+        console_.end_line();
+        console_.print_text(" (The program looks for them in the folder DATA of " +
+                            absolute_text(base_) + ".)");
+        console_.end_line();
+        console_.end_line();
+        pause_for_key(console_, ExitKey);
+        return false;
+    }
+    files_ = data.files;
+    index_.emplace(files_.index);
+    load_life_table(files_.life_table, population_.age_grid, population_.survival_male,
+                    population_.survival_female);
+    IntakeRateTable& rates = population_.rates;
+    load_intake_rates(files_.intake_rates, rates.inhalation_male, rates.inhalation_female,
+                      rates.water_male, rates.water_female, rates.diet_male, rates.diet_female);
+    console_.end_line();
+
+    const LocalDateTime start_time = clock_.now();
+    date_line_ = report_date_line(start_time);
+    date_stamp_ = date_stamp(start_time);
+    open_report();
+    console_.set_colour(PromptColour, KeepColour);
+    return true;
+}
+
+void Dialogue::open_report() {
+    output_folder_ = locate_output_folder(base_);
+    if (!output_folder_) {
+        no_report_reason_ = "there is no Output folder in " + absolute_text(base_);
+    } else if (!report_.create(*output_folder_)) {
+        no_report_reason_ = report_.error();
+    }
+    if (no_report_reason_.empty()) return;
+
+    const int cursor_row = console_.cursor_row();
+    console_.locate(NuclideRow, 1);
+    console_.set_colour(PromptColour, KeepColour);
+    console_.print_text(" No report can be written: " + no_report_reason_ + ".");
+    console_.end_line();
+    console_.print_text(" The tables are still shown on the screen.");
+    console_.end_line();
+    console_.end_line();
+    pause_for_key(console_, ContinueKey);
+    const int last_row = console_.cursor_row();
+    for (int row = NuclideRow; row <= last_row; ++row) clear_row(console_, row);
+    console_.locate(cursor_row, 1);
+}
+
+// True once a nuclide of the index was accepted; false when the user left.
+bool Dialogue::ask_nuclide() {
+    for (;;) {
+        console_.locate(NuclideRow, 1);
+        console_.print_text(NuclidePrompt);
+        const std::string candidate = first_field(console_.read_line());
+        if (is_blank(candidate)) return false;
+        console_.end_line();
+        nuclide_ = normalise_nuclide(candidate);
+        const int found = index_->find_nuclide(nuclide_);
+        if (found > 0) {
+            record_ = index_->read_record(found);
+            return true;
+        }
+        console_.locate(11, 1);
+        console_.print_text(" Entry is not a valid nuclide.");
+        console_.end_line();
+        pause_for_key(console_, ContinueKey);
+        for (const int row : {NuclideRow, 11, 12}) blank_row(console_, row);
+    }
+}
+
+// True when the route's block was loaded; false when it is damaged.
+bool Dialogue::ask_route() {
+    const std::string answer = ask_choice(console_, RoutePrompt, "h", "g", "h");
+    route_ = answer == "h" ? IntakeRoute::Inhalation : IntakeRoute::Ingestion;
+    const std::filesystem::path& risk_path =
+        route_ == IntakeRoute::Inhalation ? files_.inhalation : files_.ingestion;
+    risk_file_.emplace(risk_path, RiskRecordLength);
+    const BlockLocation location = block_location(record_, route_);
+
+    const LocalDateTime route_time = clock_.now();
+    const char letter = route_ == IntakeRoute::Inhalation ? 'H' : 'G';
+    report_name_ = safe_file_name(nuclide_) + "_" + letter + date_stamp_ + "_" +
+                   two_digits(route_time.hour) + two_digits(route_time.minute) + ".TXT";
+    console_.end_line();
+
+    if (const auto problem = check_risk_block(*risk_file_, shown(risk_path, base_),
+                                              location.first_record, location.form_count)) {
+        console_.locate(AgeRow, 1);
+        console_.print_text(" " + problem->message);
+        console_.end_line();
+        console_.print_text(" The tables of " + nuclide_ + " cannot be made for this route.");
+        console_.end_line();
+        console_.end_line();
+        pause_for_key(console_, ContinueKey);
+        no_report_reason_ = "the reference data of " + nuclide_ + " are damaged";
+        exit_code_ = 1;
+        return false;
+    }
+    load_risk_block(*risk_file_, block_.mortality, block_.morbidity, block_.form_labels,
+                    block_.site_names, location.first_record, location.form_count);
+    block_.form_count = location.form_count;
+    return true;
+}
+
+void Dialogue::ask_ranges() {
+    for (;;) {
+        const auto ages = ask_ages();
+        if (!ages) return;
+        run_range(ages->first, ages->second);
+        const int row = console_.cursor_row();
+        console_.set_colour(PromptColour, KeepColour);
+        if (!ask_yes_no(console_, "Continue with a different age range", row, 2, true)) return;
+        draw_redrawn_screen(console_, nuclide_, route_letter(route_));
+    }
+}
+
+// The next usable range, or nothing when the user left.
+std::optional<std::pair<int, int>> Dialogue::ask_ages() {
+    for (;;) {
+        console_.locate(AgeRow, 1);
+        console_.print_text(AgePrompt);
+        const std::string line = console_.read_line();
+        if (is_blank(line)) return std::nullopt;
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos) {
+            refuse_ages(" Incorrect input - comma missing");
+            continue;
+        }
+        const std::int64_t initial_age = round_to_whole(text_to_number(line.substr(0, comma)));
+        std::int64_t final_age = round_to_whole(text_to_number(line.substr(comma + 1)));
+        if (final_age == 0 || final_age <= initial_age) final_age = initial_age + 1;
+        if (initial_age < LowestAge || final_age > HighestAge) {
+            refuse_ages(" Ages must lie between 0 and 110");
+            continue;
+        }
+        const int first = static_cast<int>(initial_age);
+        const int last = static_cast<int>(final_age);
+        if (const auto problem = range_problem(population_, route_, first, last)) {
+            refuse_ages(" " + *problem);
+            continue;
+        }
+        return std::pair{first, last};
+    }
+}
+
+void Dialogue::refuse_ages(std::string_view message) {
+    console_.locate(MessageRow, 1);
+    console_.print_text(message);
+    console_.end_line();
+    pause_for_key(console_, ContinueKey);
+    for (const int row : {AgeRow, MessageRow, MessageRow + 1}) blank_row(console_, row);
+}
+
+void Dialogue::run_range(int initial_age, int final_age) {
+    report_.write_line(std::string(14, ' ') + " KARVO Age- and Gender-Specific Risk Coefficients");
+    const int indent = whole_divide(78.0 - static_cast<double>(date_line_.size()), 2.0);
+    report_.write_line(std::string(static_cast<std::size_t>(indent > 0 ? indent : 0), ' ') +
+                       date_line_);
+    report_.write_line("");
+
+    tabulate_intake_factors(console_, report_, route_, population_, initial_age, final_age);
+    if (route_ == IntakeRoute::Ingestion) {
+        tabulate_ingestion_risks(console_, report_, nuclide_, block_, population_, initial_age,
+                                 final_age);
+    } else {
+        tabulate_inhalation_risks(console_, report_, nuclide_, block_, population_, initial_age,
+                                  final_age);
+    }
+}
+
+DialogueResult Dialogue::finish() {
+    index_.reset();
+    risk_file_.reset();
+    const bool report_created = report_.is_open();
+    report_.close();
+    if (no_report_reason_.empty() && report_.failed()) no_report_reason_ = report_.error();
+
+    DialogueResult result{exit_code_, std::nullopt};
+    std::string first_line;
+    if (!report_name_.empty()) {
+        std::optional<std::filesystem::path> published;
+        if (no_report_reason_.empty()) {
+            std::string error;
+            published = publish_report(report_.path(), *output_folder_, report_name_, error);
+            if (!published) no_report_reason_ = error;
+        } else if (exit_code_ != 0 && report_created && !report_.failed()) {
+            // Nothing was written: leave no empty Scratch.TXT behind.
+            std::error_code ignored;
+            std::filesystem::remove(report_.path(), ignored);
+        }
+        if (published) {
+            first_line = " The output written to file " + published->filename().string() +
+                         " in the OUTPUT folder.";
+            result.report = shown(*published, base_);
+        } else {
+            first_line = " No report was written: " + no_report_reason_ + ".";
+        }
+        draw_exit_screen(console_, first_line);
+        if (published) desktop_.open(*published);
+    } else {
+        draw_exit_screen(console_, {});
+    }
+    console_.set_colour(PromptColour, KeepColour);
+    pause_for_key(console_, ExitKey);
+    return result;
+}
+
+}  // namespace
+
+DialogueResult run_dialogue(Console& console, Clock& clock, Desktop& desktop,
+                            const std::filesystem::path& base) {
+    Dialogue dialogue(console, clock, desktop, base);
+    return dialogue.run();
+}
+
+}  // namespace pellion

@@ -1,0 +1,88 @@
+#include "app/screen_frame.h"
+
+namespace pellion {
+
+namespace {
+
+constexpr int TitleColour = 14;
+constexpr int BodyColour = 15;
+constexpr int Blue = 1;
+constexpr int KeepColour = -1;
+
+constexpr std::string_view ConsoleTitle =
+    "Pellion Ver. 2.2.1    Lifetime cancer risk per unit intake  (Nov 8, 2012)";
+constexpr std::string_view PanelTitle =
+    "Tabulate Age- and Gender-Specific Risk Coefficients: KARVO CD";
+constexpr std::string_view PanelLine1 =
+    " Pellion tabulates the lifetime risk per unit intake by inhalation or inhalation";
+constexpr std::string_view PanelLine2 = " for a user specific radionuclide and period of intake.";
+
+}  // namespace
+
+void setup_console(Console& console) {
+    console.set_title(ConsoleTitle);
+    console.set_screen_size(Console::DefaultColumns, Console::DefaultRows);
+    console.show_maximised();
+    const PixelPoint corner = centred_window_position(console.window_size(), console.work_area());
+    console.move_window(corner.left, corner.top);
+    console.set_colour(BodyColour, Blue);
+    console.clear_screen();
+    console.set_mouse_reporting(true);
+}
+
+void draw_title_panel(Console& console) {
+    console.locate(3, 0);
+    console.set_colour(TitleColour, KeepColour);
+    console.tab_to(9);
+    console.print_text(PanelTitle);
+    console.end_line();
+    console.set_colour(BodyColour, KeepColour);
+    console.end_line();
+    console.print_text(PanelLine1);
+    console.end_line();
+    console.print_text(PanelLine2);
+    console.end_line();
+}
+
+void draw_redrawn_screen(Console& console, std::string_view nuclide, char route_letter) {
+    console.clear_screen();
+    draw_title_panel(console);
+    console.end_line();
+    console.end_line();
+    console.set_colour(TitleColour, KeepColour);
+    console.print_text(NuclidePrompt);
+    console.print_text(nuclide);
+    console.end_line();
+    console.end_line();
+    console.print_text(RoutePrompt);
+    console.print_text("--> ");
+    console.print_text(std::string_view(&route_letter, 1));
+    console.end_line();
+}
+
+void draw_exit_screen(Console& console, std::string_view first_line) {
+    console.clear_screen();
+    if (first_line.empty()) {
+        console.locate(4, 2);
+        return;
+    }
+    draw_title_panel(console);
+    console.end_line();
+    console.locate(10, 0);
+    console.end_line();
+    console.print_text(first_line);
+    console.end_line();
+    console.end_line();
+    console.print_text(
+        " File name is catenation of nuclide, mode of intake (H or G), date (mmddyy)");
+    console.end_line();
+    console.print_text(" and time (hr min).");
+    console.end_line();
+    console.end_line();
+    console.print_text(" You may need to delete excess files in the OUTPUT folder in time.");
+    console.end_line();
+    console.end_line();
+    console.end_line();
+}
+
+}  // namespace pellion
