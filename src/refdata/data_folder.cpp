@@ -1,0 +1,169 @@
+#include "refdata/data_folder.h"
+
+#include <fstream>
+#include <initializer_list>
+#include <system_error>
+
+#include "refdata/population.h"
+#include "refdata/tables.h"
+
+namespace pellion {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool is_folder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+// The entries of dir whose names equal name ignoring ASCII case; the smallest
+// name wins so that the choice does not depend on the directory's order.
+std::optional<fs::path> find_entry_ignoring_case(const fs::path& dir, std::string_view name,
+                                                 bool folders_only) {
+    std::optional<fs::path> best;
+    std::error_code error;
+    fs::directory_iterator it(dir, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        const std::string entry = it->path().filename().string();
+        if (!equal_ignoring_ascii_case(entry, name)) continue;
+        if (folders_only && !is_folder(it->path())) continue;
+        if (!best || entry < best->filename().string()) best = it->path();
+    }
+    return best;
+}
+
+// A folder under base by its exact spellings in order, then ignoring case.
+std::optional<fs::path> find_folder(const fs::path& base,
+                                    std::initializer_list<std::string_view> spellings) {
+    for (const auto spelling : spellings) {
+        if (is_folder(base / spelling)) return base / spelling;
+    }
+    return find_entry_ignoring_case(base, *spellings.begin(), true);
+}
+
+struct Expected {
+    std::string_view file_name;
+    std::string_view what;
+};
+constexpr Expected IndexFile{"RskInd.NDX", "the nuclide index, 733 records of 39 bytes"};
+constexpr Expected InhalationFile{"KARVOINH.RSK", "the inhalation risk coefficients"};
+constexpr Expected IngestionFile{"KARVOING.RSK", "the ingestion risk coefficients"};
+constexpr Expected LifeTableFile{"Surv90e.dat", "the life table, 3 header and 111 data lines"};
+constexpr Expected IntakeRatesFile{"usage.dat",
+                                   "the daily intake rates, 4 header and 111 data lines"};
+
+struct Found {
+    fs::path path;   // under base
+    fs::path shown;  // relative to base, for messages
+    std::optional<DataProblem> problem;
+};
+
+// Finds one file in folder and checks that it is a readable regular file.
+Found find_data_file(const fs::path& folder, const Expected& expected) {
+    Found found;
+    const auto entry = find_entry(folder, expected.file_name);
+    found.path = entry ? *entry : folder / expected.file_name;
+    found.shown = (folder.filename() / found.path.filename()).generic_string();
+    const std::string name = found.shown.generic_string();
+
+    std::error_code error;
+    const auto status = fs::status(found.path, error);
+    if (!entry || !fs::exists(status)) {
+        found.problem =
+            DataProblem{name + ": not found; expected " + std::string(expected.what) + "."};
+    } else if (fs::is_directory(status)) {
+        found.problem =
+            DataProblem{name + ": is a folder; expected " + std::string(expected.what) + "."};
+    } else if (!fs::is_regular_file(status)) {
+        found.problem = DataProblem{name + ": is not a regular file; expected " +
+                                    std::string(expected.what) + "."};
+    } else if (std::ifstream probe(found.path, std::ios::in | std::ios::binary); !probe.is_open()) {
+        found.problem = DataProblem{name + ": cannot be opened for reading."};
+    }
+    return found;
+}
+
+std::optional<DataProblem> check_index_size(const Found& index) {
+    constexpr std::uint64_t needed = std::uint64_t(IndexRecordCount) * IndexRecordLength;
+    std::error_code error;
+    const auto size = fs::file_size(index.path, error);
+    if (error) return DataProblem{index.shown.generic_string() + ": cannot be opened for reading."};
+    // Only the first 733 records are ever read, so a longer file is fine.
+    if (size >= needed) return std::nullopt;
+    return DataProblem{index.shown.generic_string() + ": holds " + std::to_string(size) +
+                       " bytes; expected 733 records of 39 bytes (" + std::to_string(needed) +
+                       " bytes)."};
+}
+
+}  // namespace
+
+std::optional<fs::path> find_entry(const fs::path& dir, std::string_view name) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(dir / name, error))) return dir / name;
+    return find_entry_ignoring_case(dir, name, false);
+}
+
+DataFolderResult locate_data_files(const fs::path& base) {
+    DataFolderResult result;
+    // The index and the risk files were always opened as "DATA", the text
+    // tables as "data"; on a file system that tells them apart each group
+    // prefers its own spelling.
+    const auto record_folder = find_folder(base, {"DATA", "data"});
+    const auto text_folder = find_folder(base, {"data", "DATA"});
+    if (!record_folder || !text_folder) {
+        result.files = {
+            base / "DATA" / IndexFile.file_name, base / "DATA" / InhalationFile.file_name,
+            base / "DATA" / IngestionFile.file_name, base / "data" / LifeTableFile.file_name,
+            base / "data" / IntakeRatesFile.file_name};
+        result.problem = DataProblem{
+            "DATA: the folder of reference data is missing (looked for DATA or data, in any "
+            "case); it must hold RskInd.NDX, KARVOINH.RSK, KARVOING.RSK, Surv90e.dat and "
+            "usage.dat."};
+        return result;
+    }
+
+    const Found index = find_data_file(*record_folder, IndexFile);
+    const Found inhalation = find_data_file(*record_folder, InhalationFile);
+    const Found ingestion = find_data_file(*record_folder, IngestionFile);
+    const Found life_table = find_data_file(*text_folder, LifeTableFile);
+    const Found intake_rates = find_data_file(*text_folder, IntakeRatesFile);
+    result.files = {index.path, inhalation.path, ingestion.path, life_table.path,
+                    intake_rates.path};
+
+    if (index.problem)
+        result.problem = index.problem;
+    else if (auto p = check_index_size(index))
+        result.problem = p;
+    else if (inhalation.problem)
+        result.problem = inhalation.problem;
+    else if (ingestion.problem)
+        result.problem = ingestion.problem;
+    else if (life_table.problem)
+        result.problem = life_table.problem;
+    else if (auto q = check_life_table(life_table.path, life_table.shown))
+        result.problem = q;
+    else if (intake_rates.problem)
+        result.problem = intake_rates.problem;
+    else if (auto r = check_intake_rates(intake_rates.path, intake_rates.shown))
+        result.problem = r;
+    return result;
+}
+
+std::optional<fs::path> locate_output_folder(const fs::path& base) {
+    return find_folder(base, {"Output", "output"});
+}
+
+}  // namespace pellion

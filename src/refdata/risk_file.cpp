@@ -1,0 +1,100 @@
+#include "refdata/risk_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "refdata/nuclide_index.h"
+#include "textio/numbers.h"
+
+namespace pellion {
+
+namespace {
+
+using RiskRecord = std::array<char, RiskRecordLength>;
+
+constexpr std::size_t LabelWidth = 50;
+constexpr std::size_t SiteNameWidth = 40;
+// The bytes of a record that hold text; a last record without its line end
+// still holds all of them.
+constexpr std::uint64_t RecordTextBytes = 50;
+
+struct CoefficientField {
+    std::size_t offset, width;
+};
+constexpr CoefficientField MortalityMale{3, 10}, MortalityFemale{13, 9};
+constexpr CoefficientField MorbidityMale{31, 10}, MorbidityFemale{41, 9};
+
+double coefficient(const RiskRecord& record, CoefficientField f) {
+    return text_to_number(std::string_view(record.data() + f.offset, f.width));
+}
+
+std::string site_name(const RiskRecord& record) {
+    const std::string_view whole(record.data(), record.size());
+    const auto colon = whole.find(':');
+    const std::size_t start = colon == std::string_view::npos ? 0 : colon + 1;
+    return std::string(trim_blanks(whole.substr(start, SiteNameWidth)));
+}
+
+std::string shown(const std::filesystem::path& path) {
+    return path.generic_string();
+}
+
+}  // namespace
+
+std::optional<DataProblem> check_risk_block(const RecordFile& file,
+                                            const std::filesystem::path& shown_path, int first,
+                                            int count) {
+    const std::string name = shown(shown_path);
+    if (count < 0 || count > MaxForms) {
+        return DataProblem{name + ": the nuclide's block has " + std::to_string(count) +
+                           " forms; expected 0 to " + std::to_string(MaxForms) +
+                           " (check the form count in the index)."};
+    }
+    if (count == 0) return std::nullopt;
+    if (first < 1) {
+        return DataProblem{name + ": the nuclide's block starts at record " +
+                           std::to_string(first) +
+                           "; records are numbered from 1 (check the index)."};
+    }
+    if (!file.is_open()) return DataProblem{name + ": cannot be opened for reading."};
+
+    const std::int64_t last = std::int64_t(first) + std::int64_t(RecordsPerForm) * count - 1;
+    const std::uint64_t needed = std::uint64_t(last - 1) * RiskRecordLength + RecordTextBytes;
+    if (file.size_in_bytes() < needed) {
+        const std::uint64_t held = (file.size_in_bytes() + RiskRecordLength - 1) / RiskRecordLength;
+        return DataProblem{name + ": the nuclide's block of " + std::to_string(count) +
+                           " forms, records " + std::to_string(first) + " to " +
+                           std::to_string(last) + ", runs past the end of the file (" +
+                           std::to_string(held) + " records of " +
+                           std::to_string(RiskRecordLength) + " bytes)."};
+    }
+    return std::nullopt;
+}
+
+void load_risk_block(RecordFile& file, RiskCoefficientSet& mortality, RiskCoefficientSet& morbidity,
+                     FormLabels& form_labels, SiteNames& site_names, int first, int count) {
+    // The arrays hold 10 forms whatever the index says.
+    count = std::clamp(count, 0, MaxForms);
+    RiskRecord record{};
+    file.read(std::int64_t(first) - 1, record);  // positions the next read at record first
+    for (int f = 1; f <= count; ++f) {
+        file.read_next(record);
+        form_labels[f] = std::string(trim_blanks(std::string_view(record.data(), LabelWidth)));
+        for (int s = 1; s <= SiteCount; ++s) {
+            file.read_next(record);
+            site_names[s] = site_name(record);
+            for (int k = 1; k <= AgeRowCount; ++k) {
+                file.read_next(record);
+                mortality.at(k, s, f, Male) = coefficient(record, MortalityMale);
+                mortality.at(k, s, f, Female) = coefficient(record, MortalityFemale);
+                morbidity.at(k, s, f, Male) = coefficient(record, MorbidityMale);
+                morbidity.at(k, s, f, Female) = coefficient(record, MorbidityFemale);
+            }
+        }
+    }
+}
+
+}  // namespace pellion
