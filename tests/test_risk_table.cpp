@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include "calc/intake.h"
+#include "calc/risk_table.h"
+
+namespace pellion {
+namespace {
+
+using AgeFunction = std::function<double(double)>;
+
+AgeTable tabulate(const AgeFunction& f) {
+    AgeTable table{};
+    for (int k = 1; k <= AgeRowCount; ++k) table[k] = f(k - 1);
+    return table;
+}
+
+AgeFunction constant(double c) {
+    return [c](double) { return c; };
+}
+
+PopulationTables population(const AgeFunction& sm, const AgeFunction& sf, const AgeFunction& rm,
+                            const AgeFunction& rf) {
+    PopulationTables p;
+    p.age_grid = tabulate([](double age) { return age; });
+    p.survival_male = tabulate(sm);
+    p.survival_female = tabulate(sf);
+    for (AgeTable* column : {&p.rates.inhalation_male, &p.rates.water_male, &p.rates.diet_male}) {
+        *column = tabulate(rm);
+    }
+    for (AgeTable* column :
+         {&p.rates.inhalation_female, &p.rates.water_female, &p.rates.diet_female}) {
+        *column = tabulate(rf);
+    }
+    return p;
+}
+
+PopulationTables constant_population() {
+    return population(constant(0.9), constant(0.95), constant(20), constant(16));
+}
+
+// coefficient(age, site, gender, morbidity?) for every age and site of one form.
+using Coefficient = std::function<double(double, int, int, bool)>;
+
+std::unique_ptr<RiskBlock> block_of(int form, const Coefficient& coefficient) {
+    auto block = std::make_unique<RiskBlock>();
+    block->form_count = form;
+    for (int a = 1; a <= AgeRowCount; ++a) {
+        for (int s = 1; s <= SiteCount; ++s) {
+            for (int g : {Male, Female}) {
+                block->mortality.at(a, s, form, g) = coefficient(a - 1, s, g, false);
+                block->morbidity.at(a, s, form, g) = coefficient(a - 1, s, g, true);
+            }
+        }
+    }
+    return block;
+}
+
+RiskTable table_of(const RiskBlock& block, int form, const PopulationTables& p, int initial,
+                   int final) {
+    return risk_table(block, form, p, p.rates.water_male, p.rates.water_female, initial, final);
+}
+
+void expect_close(double actual, double expected, double relative = 1e-13) {
+    EXPECT_NEAR(actual, expected, std::abs(expected) * relative);
+}
+
+// Distinct per site and column, so that a swapped column or site shows.
+double site_value(int site, int gender, bool morbidity) {
+    return (site * 10 + (gender - 1) * 2 + (morbidity ? 1 : 0) + 1) * 1e-10;
+}
+
+TEST(RiskTable, ConstantCoefficientsComeBackForEverySexInColumnOrder) {
+    const auto block =
+        block_of(1, [](double, int s, int g, bool morb) { return site_value(s, g, morb); });
+    const PopulationTables p =
+        population([](double t) { return std::exp(-t / 50); }, [](double t) { return 1 - t / 150; },
+                   [](double t) { return 1 + t * (80 - t) / 100; }, constant(3));
+    for (auto [initial, final] : {std::pair{0, 1}, {5, 25}, {0, 110}, {109, 110}}) {
+        SCOPED_TRACE(testing::Message() << initial << ", " << final);
+        const RiskTable t = table_of(*block, 1, p, initial, final);
+        for (int s = 1; s <= SiteCount; ++s) {
+            const auto& v = t.sites[s].values;
+            expect_close(v[0], site_value(s, Male, false));
+            expect_close(v[1], site_value(s, Male, true));
+            expect_close(v[2], site_value(s, Female, false));
+            expect_close(v[3], site_value(s, Female, true));
+        }
+    }
+}
+
+// With constant data Xm = rM * Sm * span and Yf = rF * Sf * span, so both
+// sexes weight the male value by 1.05 * Sm^2 * rM and the female by Sf^2 * rF.
+TEST(RiskTable, BothSexesWeightByIntakeOfThoseAliveAtTheStart) {
+    const auto block =
+        block_of(1, [](double, int s, int g, bool morb) { return site_value(s, g, morb); });
+    const PopulationTables p = constant_population();
+    const RiskTable t = table_of(*block, 1, p, 5, 25);
+    const double ratio = static_cast<double>(1.05f);
+    const double wm = ratio * 0.9 * 0.9 * 20, wf = 0.95 * 0.95 * 16;
+    for (int s = 1; s <= SiteCount; ++s) {
+        for (bool morb : {false, true}) {
+            const double both =
+                (wm * site_value(s, Male, morb) + wf * site_value(s, Female, morb)) / (wm + wf);
+            expect_close(t.sites[s].values[morb ? 5 : 4], both);
+        }
+    }
+}
+
+// A coefficient linear in age under a constant weight averages to its value
+// at the middle of the period; the cubic reproduces lines exactly.
+TEST(RiskTable, LinearCoefficientAveragesToTheMiddleOfThePeriod) {
+    const auto block = block_of(1, [](double t, int s, int, bool morb) {
+        return (morb ? 2.0 : 1.0) * 1e-9 * (s + t / 10);
+    });
+    const PopulationTables p = constant_population();
+    for (auto [initial, final] : {std::pair{0, 1}, {5, 25}, {30, 110}}) {
+        SCOPED_TRACE(testing::Message() << initial << ", " << final);
+        const RiskTable t = table_of(*block, 1, p, initial, final);
+        const double middle = (initial + final) / 2.0;
+        for (int s = 1; s <= SiteCount; ++s) {
+            const double mort = 1e-9 * (s + middle / 10);
+            for (int c : {0, 2, 4}) expect_close(t.sites[s].values[c], mort, 1e-12);
+            for (int c : {1, 3, 5}) expect_close(t.sites[s].values[c], 2 * mort, 1e-12);
+        }
+    }
+}
+
+TEST(RiskTable, EqualSexesGiveThatValueForBoth) {
+    const auto block = block_of(1, [](double t, int s, int, bool morb) {
+        return (morb ? 3e-9 : 1e-9) * s * (1 + std::sin(t / 9)) / (1 + t);
+    });
+    const AgeFunction survival = [](double t) { return std::exp(-t / 70); };
+    const AgeFunction rate = [](double t) { return 4 + t * (60 - t) / 80; };
+    const PopulationTables p = population(survival, survival, rate, rate);
+    const RiskTable t = table_of(*block, 1, p, 5, 25);
+    for (int s = 1; s <= SiteCount; ++s) {
+        const auto& v = t.sites[s].values;
+        EXPECT_EQ(v[0], v[2]);
+        EXPECT_EQ(v[1], v[3]);
+        expect_close(v[4], v[0], 1e-15);
+        expect_close(v[5], v[1], 1e-15);
+    }
+}
+
+TEST(RiskTable, ScalingSurvivalChangesNothing) {
+    const auto block = block_of(2, [](double t, int s, int g, bool morb) {
+        return site_value(s, g, morb) * (1 + t / 20 + std::cos(t / 5) / 3);
+    });
+    const AgeFunction sm = [](double t) { return std::exp(-t / 60); };
+    const AgeFunction sf = [](double t) { return 1 - t / 120; };
+    const AgeFunction rm = [](double t) { return 3 + t / 4; };
+    const AgeFunction rf = [](double t) { return 2 + std::sqrt(t); };
+    const PopulationTables p = population(sm, sf, rm, rf);
+    const PopulationTables scaled = population([&](double t) { return 0.37e5 * sm(t); },
+                                               [&](double t) { return 0.37e5 * sf(t); }, rm, rf);
+    const RiskTable a = table_of(*block, 2, p, 10, 40);
+    const RiskTable b = table_of(*block, 2, scaled, 10, 40);
+    for (int s = 1; s <= SiteCount; ++s) {
+        for (int c = 0; c < 6; ++c) expect_close(b.sites[s].values[c], a.sites[s].values[c], 1e-14);
+    }
+}
+
+TEST(RiskTable, UsesOnlyTheRequestedForm) {
+    auto block = block_of(2, [](double, int, int, bool) { return 7e-9; });
+    for (int a = 1; a <= AgeRowCount; ++a) {
+        for (int s = 1; s <= SiteCount; ++s) {
+            for (int g : {Male, Female}) {
+                block->mortality.at(a, s, 1, g) = 1;
+                block->morbidity.at(a, s, 3, g) = 1;
+            }
+        }
+    }
+    const RiskTable t = table_of(*block, 2, constant_population(), 5, 25);
+    for (int s = 1; s <= SiteCount; ++s) {
+        for (double v : t.sites[s].values) expect_close(v, 7e-9);
+    }
+}
+
+TEST(RiskTable, TotalIsTheSumOfTheSiteRowsInEveryColumn) {
+    const auto block = block_of(1, [](double t, int s, int g, bool morb) {
+        return site_value(s, g, morb) * (1 + t * t / 1000) * (s % 3 + 0.25);
+    });
+    const PopulationTables p =
+        population([](double t) { return std::exp(-t / 55); }, [](double t) { return 1 - t / 130; },
+                   [](double t) { return 2 + t / 3; }, [](double t) { return 1 + t / 5; });
+    const RiskTable t = table_of(*block, 1, p, 3, 47);
+    for (int c = 0; c < 6; ++c) {
+        double sum = 0;
+        for (int s = 1; s <= SiteCount; ++s) sum += t.sites[s].values[c];
+        EXPECT_EQ(t.total.values[c], sum) << "column " << c;
+        EXPECT_GT(sum, 0);
+    }
+}
+
+TEST(RiskTable, OutOfRangeArgumentsGiveNoNumbers) {
+    const auto block = block_of(1, [](double, int, int, bool) { return 1e-9; });
+    const PopulationTables p = constant_population();
+    const struct {
+        int form, initial, final;
+    } cases[] = {{0, 5, 25}, {MaxForms + 1, 5, 25}, {1, -1, 5}, {1, 5, 111}, {1, 8, 8}};
+    for (const auto& c : cases) {
+        const RiskTable t = table_of(*block, c.form, p, c.initial, c.final);
+        EXPECT_TRUE(std::isnan(t.sites[1].values[0]));
+        EXPECT_TRUE(std::isnan(t.total.values[5]));
+    }
+}
+
+// --- range_problem ---
+
+TEST(RangeProblem, SoundDataPassForBothRoutes) {
+    const PopulationTables p = constant_population();
+    for (IntakeRoute route : {IntakeRoute::Inhalation, IntakeRoute::Ingestion}) {
+        EXPECT_EQ(range_problem(p, route, 0, 1), std::nullopt);
+        EXPECT_EQ(range_problem(p, route, 5, 25), std::nullopt);
+        EXPECT_EQ(range_problem(p, route, 0, 110), std::nullopt);
+    }
+}
+
+TEST(RangeProblem, NamesWhatIsMissing) {
+    using Route = IntakeRoute;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::function<void(PopulationTables&)> spoil;
+        Route route;
+        int initial, final;
+        std::optional<std::string> message;
+    };
+    auto fill = [](AgeTable& column, int from_age, int to_age, double value) {
+        for (int k = from_age + 1; k <= to_age + 1; ++k) column[k] = value;
+    };
+    const Case cases[] = {
+        {"male survival 0 at the start", [](PopulationTables& p) { p.survival_male[6] = 0; },
+         Route::Ingestion, 5, 25, " No males alive at age 5 in the life table"},
+        {"female survival NaN at the start",
+         [&](PopulationTables& p) { p.survival_female[1] = nan; }, Route::Inhalation, 0, 1,
+         " No females alive at age 0 in the life table"},
+        {"survival 0 after the start is no problem",
+         [](PopulationTables& p) { p.survival_male[7] = 0; }, Route::Ingestion, 5, 25,
+         std::nullopt},
+        {"no water for males", [&](PopulationTables& p) { fill(p.rates.water_male, 0, 110, 0); },
+         Route::Ingestion, 5, 25,
+         " No intake of drinking water by males over ages 5 to 25 in the reference tables"},
+        {"no water does not matter for inhalation",
+         [&](PopulationTables& p) { fill(p.rates.water_male, 0, 110, 0); }, Route::Inhalation, 5,
+         25, std::nullopt},
+        {"no diet for females over the range",
+         [&](PopulationTables& p) { fill(p.rates.diet_female, 100, 110, 0); }, Route::Ingestion,
+         100, 110, " No intake of food by females over ages 100 to 110 in the reference tables"},
+        {"diet missing only outside the range",
+         [&](PopulationTables& p) { fill(p.rates.diet_female, 30, 110, 0); }, Route::Ingestion, 5,
+         25, std::nullopt},
+        {"air infinite for females",
+         [&](PopulationTables& p) { p.rates.inhalation_female[10] = inf; }, Route::Inhalation, 5,
+         25, " No intake of air by females over ages 5 to 25 in the reference tables"},
+        {"air NaN for males", [&](PopulationTables& p) { p.rates.inhalation_male[50] = nan; },
+         Route::Inhalation, 40, 60,
+         " No intake of air by males over ages 40 to 60 in the reference tables"},
+        {"air missing does not matter for ingestion",
+         [&](PopulationTables& p) { fill(p.rates.inhalation_male, 0, 110, 0); }, Route::Ingestion,
+         5, 25, std::nullopt},
+        {"ages outside the grid", [](PopulationTables&) {}, Route::Ingestion, 5, 111,
+         " Ages must lie between 0 and 110"},
+        {"final not after initial", [](PopulationTables&) {}, Route::Inhalation, 7, 7,
+         " Ages must lie between 0 and 110"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PopulationTables p = constant_population();
+        c.spoil(p);
+        const std::optional<std::string> message = range_problem(p, c.route, c.initial, c.final);
+        EXPECT_EQ(message, c.message);
+        if (message) {
+            EXPECT_LE(message->size(), 84u);  // printed from column 1, then a line end
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pellion
