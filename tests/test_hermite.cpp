@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "calc/hermite.h"
+
+namespace pellion {
+namespace {
+
+// Prepends the unused slot 0.
+std::vector<double> one_based(std::vector<double> values) {
+    values.insert(values.begin(), 0.0);
+    return values;
+}
+
+TEST(HermiteHelpers, SignTestAndTransferSign) {
+    EXPECT_EQ(sign_test(2, 3), 1.0);
+    EXPECT_EQ(sign_test(-2, -3), 1.0);
+    EXPECT_EQ(sign_test(2, -3), -1.0);
+    EXPECT_EQ(sign_test(-2, 3), -1.0);
+    EXPECT_EQ(sign_test(0, 5), 0.0);
+    EXPECT_EQ(sign_test(5, 0), 0.0);
+    EXPECT_EQ(sign_test(-0.0, -5), 0.0);
+
+    EXPECT_EQ(transfer_sign(3, -1), -3.0);
+    EXPECT_EQ(transfer_sign(-3, 1), 3.0);
+    EXPECT_EQ(transfer_sign(-3, 0), 3.0);
+    EXPECT_EQ(transfer_sign(-3, -0.0), 3.0);
+}
+
+struct HermiteCase {
+    std::string name;
+    std::vector<double> x, f;
+    std::vector<double> slopes;
+    int switches;
+    double integral;  // from the first knot to the last
+};
+
+TEST(CubicHermite, SlopesAndIntegrals) {
+    const std::vector<HermiteCase> cases = {
+        {"two knots", {0, 1}, {2, 4}, {2, 2}, 0, 3.0},
+        {"linear", {0, 1, 2, 3}, {1, 3, 5, 7}, {2, 2, 2, 2}, 0, 12.0},
+        // First slope 6.5 clamped to 3 del1; one change of direction.
+        {"turn", {0, 1, 2}, {0, 1, -9}, {3, 0, -15.5}, 1, -47.0 / 24.0},
+        // Flat last interval: the strict test leaves the three-point value.
+        {"flat end", {0, 1, 2}, {0, 1, 1}, {1.5, 0, -0.5}, 0, 5.0 / 3.0},
+        // Three-point value 0 at the first knot is forced to 0; x^2 slopes elsewhere.
+        {"squares",
+         {0, 1, 2, 3, 4},
+         {0, 1, 4, 9, 16},
+         {0, 1.5, 3.75, 35.0 / 6.0, 8},
+         0,
+         64.0 / 3.0},
+        // Brodlie weights with unequal intervals: d(2) = 1 / (4/9 * 1/2 + 5/9 * 1).
+        {"uneven", {0, 1, 3}, {0, 1, 5}, {2.0 / 3.0, 9.0 / 7.0, 8.0 / 3.0}, 0, 503.0 / 84.0},
+        // A direction change across a plateau is counted once it resumes.
+        {"plateau down", {0, 1, 2, 3}, {0, 1, 1, 0}, {1.5, 0, 0, -1.5}, 1, 2.25},
+        {"plateau up", {0, 1, 2, 3}, {0, 1, 1, 2}, {1.5, 0, 0, 1.5}, 0, 3.0},
+    };
+    for (const HermiteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = static_cast<int>(c.x.size());
+        const std::vector<double> x = one_based(c.x);
+        const std::vector<double> f = one_based(c.f);
+        std::vector<double> d(x.size(), 0.0);
+        EXPECT_EQ(cubic_hermite_slopes(n, x, f, d), c.switches);
+        for (int i = 1; i <= n; ++i) {
+            EXPECT_NEAR(d[i], c.slopes[i - 1], 1e-14) << "knot " << i;
+        }
+
+        bool skip_checks = false;
+        int status = 99;
+        EXPECT_NEAR(cubic_hermite_integral(n, x, f, d, skip_checks, 1, n, status), c.integral,
+                    1e-14);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(skip_checks);
+        skip_checks = false;
+        EXPECT_NEAR(cubic_hermite_integral(n, x, f, d, skip_checks, n, 1, status), -c.integral,
+                    1e-14);
+        EXPECT_EQ(status, 0);
+        skip_checks = false;
+        EXPECT_EQ(cubic_hermite_integral(n, x, f, d, skip_checks, 2, 2, status), 0.0);
+        EXPECT_EQ(status, 0);
+    }
+}
+
+TEST(CubicHermite, IntegralLimitsOutsideTheKnots) {
+    const std::vector<double> x = one_based({0, 1, 2});
+    const std::vector<double> f = one_based({1, 2, 3});
+    const std::vector<double> d = one_based({1, 1, 1});
+    const int limits[][2] = {{0, 2}, {1, 4}, {4, 1}, {2, 0}, {-1, 3}};
+    for (const auto& limit : limits) {
+        bool skip_checks = false;
+        int status = 0;
+        EXPECT_EQ(cubic_hermite_integral(3, x, f, d, skip_checks, limit[0], limit[1], status), 0.0);
+        EXPECT_EQ(status, -4) << limit[0] << " to " << limit[1];
+        EXPECT_TRUE(skip_checks);
+    }
+}
+
+TEST(CubicHermite, RejectedKnots) {
+    const std::vector<double> sentinel = {7, 7, 7, 7, 7};
+
+    // Repeated abscissa: the slopes refuse it, the integral takes the other pieces.
+    const std::vector<double> x = one_based({0, 1, 1, 2});
+    const std::vector<double> f = one_based({0, 1, 5, 2});
+    std::vector<double> d = sentinel;
+    EXPECT_EQ(cubic_hermite_slopes(4, x, f, d), -3);
+    EXPECT_EQ(d, sentinel);
+    const std::vector<double> flat_slopes = one_based({1, 1, 1, 1});
+    bool skip_checks = false;
+    int status = 0;
+    EXPECT_DOUBLE_EQ(cubic_hermite_integral(4, x, f, flat_slopes, skip_checks, 1, 4, status), 4.0);
+    EXPECT_EQ(status, 0);
+
+    // Decreasing abscissas: both refuse, and the flag stays unset.
+    const std::vector<double> down = one_based({0, 2, 1});
+    const std::vector<double> g = one_based({0, 1, 2});
+    d = sentinel;
+    EXPECT_EQ(cubic_hermite_slopes(3, down, g, d), -3);
+    EXPECT_EQ(d, sentinel);
+    skip_checks = false;
+    EXPECT_EQ(cubic_hermite_integral(3, down, g, flat_slopes, skip_checks, 1, 3, status), 0.0);
+    EXPECT_EQ(status, -3);
+    EXPECT_FALSE(skip_checks);
+
+    // Once checked, the flag lets the same call through without a look at the abscissas.
+    skip_checks = true;
+    const std::vector<double> reversed = one_based({1, 0});
+    const std::vector<double> line = one_based({2, 4});
+    const std::vector<double> two = one_based({2, 2});
+    EXPECT_DOUBLE_EQ(cubic_hermite_integral(2, reversed, line, two, skip_checks, 1, 2, status),
+                     -3.0);
+    EXPECT_EQ(status, 0);
+
+    // Fewer than two knots.
+    for (int n : {1, 0, -5}) {
+        d = sentinel;
+        EXPECT_EQ(cubic_hermite_slopes(n, g, g, d), -1);
+        EXPECT_EQ(d, sentinel);
+        skip_checks = false;
+        status = 0;
+        EXPECT_EQ(cubic_hermite_integral(n, g, g, flat_slopes, skip_checks, 1, 1, status), 0.0);
+        EXPECT_EQ(status, -1);
+        EXPECT_FALSE(skip_checks);
+    }
+}
+
+constexpr int Ages = 111;
+
+// f = t^2 on t = 0..110: the interior slopes are the harmonic mean of 2t - 1 and
+// 2t + 1, that is 2t - 1/(2t); the end ones are 0 and 220. With unit steps the
+// integral is the trapezoid sum (exact + 1/6 per step) plus (d(a) - d(b)) / 12,
+// which for interior knots a < b gives (b^3 - a^3) / 3 + (1/b - 1/a) / 24, from
+// 100 to the end (the exact part) - 1/2400, and exactly 110^3 / 3 over the whole grid.
+TEST(CubicHermite, SquaresOverTheAgeGrid) {
+    std::vector<double> x(Ages + 1, 0.0), f(Ages + 1, 0.0), d(Ages + 1, 0.0);
+    for (int k = 1; k <= Ages; ++k) {
+        x[k] = k - 1;
+        f[k] = x[k] * x[k];
+    }
+    ASSERT_EQ(cubic_hermite_slopes(Ages, x, f, d), 0);
+    EXPECT_EQ(d[1], 0.0);
+    EXPECT_DOUBLE_EQ(d[Ages], 220.0);
+    for (int k = 2; k < Ages; ++k) {
+        const double t = k - 1;
+        EXPECT_NEAR(d[k], 2 * t - 1 / (2 * t), 1e-12) << "knot " << k;
+    }
+
+    bool skip_checks = false;
+    int status = 0;
+    EXPECT_NEAR(cubic_hermite_integral(Ages, x, f, d, skip_checks, 1, Ages, status),
+                1331000.0 / 3.0, 1e-8);
+    // Ages 5 to 25 are knots 6 to 26.
+    skip_checks = false;
+    EXPECT_NEAR(cubic_hermite_integral(Ages, x, f, d, skip_checks, 6, 26, status),
+                15500.0 / 3.0 - 1.0 / 150.0, 1e-10);
+    skip_checks = false;
+    EXPECT_NEAR(cubic_hermite_integral(Ages, x, f, d, skip_checks, 111, 101, status),
+                -((1331000.0 - 1000000.0) / 3.0 - 1.0 / 2400.0), 1e-9);
+}
+
+TEST(CubicHermite, StraightLineOverTheAgeGridIsExact) {
+    std::vector<double> x(Ages + 1, 0.0), f(Ages + 1, 0.0), d(Ages + 1, 0.0);
+    for (int k = 1; k <= Ages; ++k) {
+        x[k] = k - 1;
+        f[k] = 2.5 - 0.25 * x[k];
+    }
+    ASSERT_EQ(cubic_hermite_slopes(Ages, x, f, d), 0);
+    for (int k = 1; k <= Ages; ++k) EXPECT_DOUBLE_EQ(d[k], -0.25);
+    bool skip_checks = false;
+    int status = 0;
+    // The integral of 2.5 - t/4 from 5 to 25 is 50 - (625 - 25) / 8.
+    EXPECT_DOUBLE_EQ(cubic_hermite_integral(Ages, x, f, d, skip_checks, 6, 26, status), -25.0);
+}
+
+}  // namespace
+}  // namespace pellion
