@@ -586,24 +586,25 @@ int run(const fs::path& folder, bool if_absent) {
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) return fail("cannot create folder " + folder.string());
 
-    if (!find_entry(folder, "Output")) {
-        fs::create_directory(folder / "Output", ec);
-        if (ec) return fail("cannot create " + (folder / "Output").string() + ": " + ec.message());
-    }
-
     const std::optional<fs::path> existing_data = find_entry(folder, "DATA");
-    if (existing_data && if_absent) return 0;
     if (existing_data && !fs::is_directory(*existing_data, ec))
         return fail(existing_data->string() + " exists and is not a folder");
+    const bool write_data = !(existing_data && if_absent);
 
     std::array<fs::path, FileNames.size()> targets;
-    for (std::size_t i = 0; i < FileNames.size(); ++i) {
+    for (std::size_t i = 0; write_data && i < FileNames.size(); ++i) {
         const auto found = existing_data ? find_entry(*existing_data, FileNames[i]) : std::nullopt;
         targets[i] = found ? *found : folder / "DATA" / FileNames[i];
         if (found && !replaceable(*found))
             return fail("refusing to replace " + found->string() +
                         ": it was not made by this generator");
     }
+
+    if (!find_entry(folder, "Output")) {
+        fs::create_directory(folder / "Output", ec);
+        if (ec) return fail("cannot create " + (folder / "Output").string() + ": " + ec.message());
+    }
+    if (!write_data) return 0;
 
     // The set is built aside and moved in at the end, so that an interrupted run
     // never leaves a DATA folder that --if-absent would then keep.
