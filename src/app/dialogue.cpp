@@ -99,7 +99,7 @@ void blank_row(Console& console, int row) {
 // A whole screen row of blanks, for messages that may have wrapped.
 void clear_row(Console& console, int row) {
     console.locate(row, 1);
-    console.print_text(std::string(static_cast<std::size_t>(console.columns() - 1), ' '));
+    console.print_text(std::string(static_cast<std::size_t>(console.columns()), ' '));
 }
 
 class Dialogue {

@@ -51,8 +51,8 @@ bool ask_yes_no(Console& console, std::string_view question, int row, int column
         console.print_text(default_yes ? " ([y]/n) y" : " (y/[n]) n");
         console.locate(console.cursor_row(), console.cursor_column() - 1);
 
-        std::string line = to_lower_case(console.read_line());
-        if (line.empty()) line = default_yes ? "y" : "n";
+        const std::string line = to_lower_case(console.read_line());
+        if (line.empty()) return default_yes;
         const std::string_view rest = skip_leading_blanks(line);
         if (rest.starts_with('y')) return true;
         if (rest.starts_with('n')) return false;

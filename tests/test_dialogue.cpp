@@ -1,0 +1,576 @@
+// End-to-end runs of the dialogue on a scripted console over a small data set.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dialogue.h"
+#include "textio/scripted_backend.h"
+
+namespace pellion {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int RecordsPerBlock = 1 + 14 * (1 + 111);
+constexpr unsigned char YellowOnBlue = 0x1E;
+constexpr unsigned char WhiteOnBlue = 0x1F;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string printed(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+std::string padded(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+struct IndexEntry {
+    std::string name;
+    int ingestion_first = 0, ingestion_forms = 0;
+    int inhalation_first = 0, inhalation_forms = 0;
+};
+
+// A block of one form: coefficients that vary by site and sex but not by age.
+std::string risk_block(std::string_view label) {
+    std::string block = padded(std::string(label), 59) + "\r\n";
+    for (int site = 1; site <= 14; ++site) {
+        block +=
+            padded("Site " + std::to_string(site) + ": Organ" + std::to_string(site), 59) + "\r\n";
+        const std::string age_record =
+            "   " + printed("%10.3E", site * 1e-10) + printed("%9.2E", site * 2e-10) +
+            std::string(9, ' ') + printed("%10.3E", site * 3e-10) + printed("%9.2E", site * 4e-10) +
+            std::string(9, ' ') + "\r\n";
+        for (int age = 0; age <= 110; ++age) block += age_record;
+    }
+    return block;
+}
+
+// DATA with an index of 733 names (a few with blocks), one block per risk
+// file, a life table in which nobody lives past 104, and constant intake rates;
+// and an empty Output.
+void make_data_set(const fs::path& base) {
+    fs::create_directories(base / "DATA");
+    fs::create_directories(base / "Output");
+
+    std::vector<IndexEntry> entries = {
+        {"Am-241", 1, 1, 1, 1},
+        {"Ab/1", 1, 1, 1, 1},
+        {"Zz-9", 1, 1, 1 + RecordsPerBlock, 1},  // inhalation block past the end
+    };
+    for (int n = 0; static_cast<int>(entries.size()) < 733; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Q%03d", n);
+        entries.push_back({name, 0, 0, 0, 0});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const IndexEntry& a, const IndexEntry& b) { return a.name < b.name; });
+    std::string index;
+    for (const IndexEntry& e : entries) {
+        char record[64];
+        std::snprintf(record, sizeof record, "%-7s%10s%8d%2d%8d%2d\r\n", e.name.c_str(), "",
+                      e.ingestion_first, e.ingestion_forms, e.inhalation_first, e.inhalation_forms);
+        index += record;
+    }
+    ASSERT_EQ(index.size(), 733u * 39u);
+    write_file(base / "DATA" / "RskInd.NDX", index);
+
+    write_file(base / "DATA" / "KARVOINH.RSK", risk_block("Inhalation - F   5.0E-04"));
+    write_file(base / "DATA" / "KARVOING.RSK", risk_block("Form 1:  5.0E-04"));
+
+    std::string life = "Life table\r\nfor tests\r\n  age            male     female\r\n";
+    for (int age = 0; age <= 110; ++age) {
+        const double male = age < 105 ? 100000.0 - 800.0 * age : 0.0;
+        const double female = age < 105 ? 100000.0 - 700.0 * age : 0.0;
+        life += printed("%6.0f", age) + std::string(11, ' ') + printed("%11.1f", male) +
+                printed("%11.1f", female) + "\r\n";
+    }
+    write_file(base / "DATA" / "Surv90e.dat", life);
+
+    std::string usage = "Intake rates\r\nfor tests\r\nper day\r\n  age\r\n";
+    for (int age = 0; age <= 110; ++age) {
+        usage += printed("%7.0f", age);
+        for (const double rate : {15.0, 14.0, 1.5, 1.2, 2500.0, 2000.0}) {
+            usage += printed("%10.3f", rate);
+        }
+        usage += "\r\n";
+    }
+    write_file(base / "DATA" / "usage.dat", usage);
+}
+
+class FakeClock final : public Clock {
+  public:
+    explicit FakeClock(std::vector<LocalDateTime> times) : times_(std::move(times)) {}
+    LocalDateTime now() override {
+        const LocalDateTime t = times_[std::min(calls_, times_.size() - 1)];
+        ++calls_;
+        return t;
+    }
+
+  private:
+    std::vector<LocalDateTime> times_;
+    std::size_t calls_ = 0;
+};
+
+class FakeDesktop final : public Desktop {
+  public:
+    void open(const fs::path& file) override { opened.push_back(file); }
+    std::vector<fs::path> opened;
+};
+
+// Keys for the pauses of one age range: the intake block's, and one between
+// the two ingestion tables of a one-form nuclide.
+std::string range_pauses(char route) {
+    return route == 'h' ? " " : "  ";
+}
+
+const std::vector<LocalDateTime> StartAndRouteTimes = {{2012, 12, 19, 13, 50},
+                                                       {2012, 12, 19, 14, 5}};
+
+// Each run starts the program afresh on a new console with the whole script
+// typed ahead; a run whose script runs out stops where the program waits, so
+// the screen can be read at that point.
+class DialogueTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pellion_dialogue_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        make_data_set(base_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (fs::is_directory(output())) fs::permissions(output(), fs::perms::owner_all, ignored);
+        fs::remove_all(base_);
+    }
+
+    fs::path output() const { return base_ / "Output"; }
+    fs::path scratch() const { return output() / "Scratch.TXT"; }
+
+    // True when the program came to its end; false when the script ran out first.
+    bool run(std::string_view typed, std::vector<LocalDateTime> times = StartAndRouteTimes) {
+        keys_ = std::make_unique<ScriptedBackend>();
+        console_ = std::make_unique<Console>(*keys_);
+        clock_ = std::make_unique<FakeClock>(std::move(times));
+        desktop_ = FakeDesktop{};
+        result_ = DialogueResult{};
+        keys_->type(typed);
+        try {
+            result_ = run_dialogue(*console_, *clock_, desktop_, base_);
+            return true;
+        } catch (const ScriptExhausted&) {
+            return false;
+        }
+    }
+
+    // A fresh Output folder, for tables of cases that each publish a report.
+    void empty_output() {
+        fs::remove_all(output());
+        fs::create_directory(output());
+    }
+
+    std::string row(int r) const {
+        std::string text = console_->row_text(r);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+    unsigned char colour(int r, int c) const { return console_->cell(r, c).attribute; }
+    const Console& console() const { return *console_; }
+
+    fs::path base_;
+    std::unique_ptr<ScriptedBackend> keys_;
+    std::unique_ptr<Console> console_;
+    std::unique_ptr<FakeClock> clock_;
+    FakeDesktop desktop_;
+    DialogueResult result_;
+};
+
+TEST_F(DialogueTest, StartScreenAndNuclidePrompt) {
+    ASSERT_FALSE(run(""));
+    EXPECT_EQ(keys_->title(),
+              "Pellion Ver. 2.2.1    Lifetime cancer risk per unit intake  (Nov 8, 2012)");
+    EXPECT_TRUE(keys_->mouse_reporting());
+    EXPECT_EQ(row(3), "        Tabulate Age- and Gender-Specific Risk Coefficients: KARVO CD");
+    EXPECT_EQ(colour(3, 9), YellowOnBlue);
+    EXPECT_EQ(row(4), "");
+    EXPECT_EQ(row(5),
+              " Pellion tabulates the lifetime risk per unit intake by inhalation or inhalation");
+    EXPECT_EQ(row(6), " for a user specific radionuclide and period of intake.");
+    EXPECT_EQ(colour(5, 2), WhiteOnBlue);
+    EXPECT_EQ(row(7), "");
+    EXPECT_EQ(row(8), "");
+    EXPECT_EQ(row(9), " Enter Nuclide; e.g., Am-241 or <Enter> to exit ->");
+    EXPECT_EQ(colour(9, 2), YellowOnBlue);
+    EXPECT_EQ(console().cursor_row(), 9);
+    EXPECT_EQ(console().cursor_column(), 52);
+    // The report exists from the start.
+    EXPECT_TRUE(fs::exists(scratch()));
+}
+
+TEST_F(DialogueTest, LeavingAtTheNuclidePromptShowsOnlyTheExitPrompt) {
+    for (const std::string_view typed : {"\r", "   \r", ",Am-241\r"}) {
+        ASSERT_TRUE(run(std::string(typed) + " ")) << "typed \"" << typed << "\"";
+        EXPECT_EQ(result_.exit_code, 0);
+        EXPECT_FALSE(result_.report);
+        EXPECT_TRUE(desktop_.opened.empty());
+        for (int r = 1; r <= 40; ++r) {
+            EXPECT_EQ(row(r), r == 4 ? "  Press any key to exit...." : "") << "row " << r;
+        }
+        EXPECT_EQ(colour(4, 2), YellowOnBlue);
+        EXPECT_EQ(colour(30, 30) & 0xF0, 0x10);
+        // The empty working report stays behind, alone.
+        EXPECT_EQ(read_file(scratch()), "");
+        EXPECT_EQ(std::distance(fs::directory_iterator(output()), fs::directory_iterator()), 1);
+    }
+}
+
+TEST_F(DialogueTest, UnknownNuclideIsRefusedAndTheRowsBlanked) {
+    ASSERT_FALSE(run("xx-1\r"));
+    EXPECT_EQ(row(9), " Enter Nuclide; e.g., Am-241 or <Enter> to exit -> xx-1");
+    EXPECT_EQ(row(10), "");
+    EXPECT_EQ(row(11), " Entry is not a valid nuclide.");
+    EXPECT_EQ(row(12), " Press any key to continue....");
+    EXPECT_EQ(colour(11, 2), YellowOnBlue);
+
+    // Only the first comma-delimited field counts.
+    ASSERT_FALSE(run("xx-1\r" + std::string(" ") + "  am-241 , more\r"));
+    EXPECT_EQ(row(9), " Enter Nuclide; e.g., Am-241 or <Enter> to exit ->   am-241 , more");
+    EXPECT_EQ(row(11), " Intake by In[h]alation or In[g]estion --> h");
+    EXPECT_EQ(row(12), "");
+    EXPECT_EQ(console().cursor_row(), 11);
+    EXPECT_EQ(console().cursor_column(), 44);
+}
+
+TEST_F(DialogueTest, QuotedNuclideField) {
+    ASSERT_TRUE(run("  \"am-241\", x\r\r\r "));
+    ASSERT_TRUE(result_.report);
+    EXPECT_EQ(*result_.report, fs::path("Output/Am-241_H121912_1405.TXT"));
+}
+
+TEST_F(DialogueTest, RouteAnswersChooseTheReportLetter) {
+    struct Case {
+        std::string typed;
+        char letter;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"\r", 'H', 0},    {"   \r", 'H', 0},   {"h\r", 'H', 0},    {"H\r", 'H', 0},
+        {"  g\r", 'G', 0}, {"Go on\r", 'G', 0}, {"x\rg\r", 'G', 1},
+    };
+    for (const Case& c : cases) {
+        empty_output();
+        ASSERT_TRUE(run("Am-241\r" + c.typed + "\r ")) << "typed \"" << c.typed << "\"";
+        const std::string name = std::string("Am-241_") + c.letter + "121912_1405.TXT";
+        ASSERT_TRUE(result_.report) << "typed \"" << c.typed << "\"";
+        EXPECT_EQ(*result_.report, fs::path("Output") / name) << "typed \"" << c.typed << "\"";
+        EXPECT_EQ(keys_->beeps(), c.beeps) << "typed \"" << c.typed << "\"";
+        EXPECT_EQ(keys_->pending(), 0u) << "typed \"" << c.typed << "\"";
+    }
+}
+
+TEST_F(DialogueTest, LeavingAtTheAgePromptPublishesTheEmptyReport) {
+    ASSERT_TRUE(run("Am-241\rg\r\r "));
+    EXPECT_EQ(result_.exit_code, 0);
+    ASSERT_TRUE(result_.report);
+    EXPECT_EQ(*result_.report, fs::path("Output/Am-241_G121912_1405.TXT"));
+    EXPECT_EQ(read_file(base_ / *result_.report), "");
+    EXPECT_FALSE(fs::exists(scratch()));
+    ASSERT_EQ(desktop_.opened.size(), 1u);
+    EXPECT_EQ(desktop_.opened[0], output() / "Am-241_G121912_1405.TXT");
+}
+
+// The ages of the first range in a report, as printed after their labels.
+std::pair<std::string, std::string> first_ages(const std::string& report) {
+    const auto line_after = [&](std::string_view label) {
+        const std::size_t at = report.find(label);
+        if (at == std::string::npos) return std::string("(missing)");
+        const std::size_t end = report.find("\r\n", at);
+        return report.substr(at + label.size(), end - at - label.size());
+    };
+    return {line_after(" Age of Initial Exposure: "), line_after(" Age of Final Exposure:   ")};
+}
+
+TEST_F(DialogueTest, TypedAgeLinesGiveTheseRanges) {
+    struct Case {
+        std::string typed;
+        int initial_age;
+        int final_age;
+    };
+    const Case cases[] = {
+        {"5, 25", 5, 25},   {"5,25", 5, 25},      {"25, 5", 25, 26},    {"5,", 5, 6},
+        {"5, 0", 5, 6},     {",25", 0, 25},       {"4.5, 10.5", 4, 10}, {"5.5, 6.5", 6, 7},
+        {"abc, def", 0, 1}, {"5, 25, 30", 5, 25}, {"0, 110", 0, 110},
+    };
+    for (const Case& c : cases) {
+        empty_output();
+        ASSERT_TRUE(run("Am-241\r\r" + c.typed + "\r" + range_pauses('h') + "n\r "))
+            << "typed \"" << c.typed << "\"";
+        ASSERT_TRUE(result_.report) << c.typed;
+        const auto [initial, final] = first_ages(read_file(base_ / *result_.report));
+        EXPECT_EQ(initial, " " + std::to_string(c.initial_age) + " ")
+            << "typed \"" << c.typed << "\"";
+        EXPECT_EQ(final, " " + std::to_string(c.final_age) + " ") << "typed \"" << c.typed << "\"";
+        EXPECT_EQ(keys_->pending(), 0u) << "typed \"" << c.typed << "\"";
+    }
+}
+
+TEST_F(DialogueTest, AgeLineWithoutCommaIsRefused) {
+    ASSERT_FALSE(run("Am-241\r\r5 25\r"));
+    EXPECT_EQ(row(13),
+              " Initial and Final Ages at Exposure (e.g., 5, 25) or Enter to exit -> 5 25");
+    EXPECT_EQ(row(15), " Incorrect input - comma missing");
+    EXPECT_EQ(row(16), " Press any key to continue....");
+    EXPECT_EQ(colour(15, 2), YellowOnBlue);
+
+    // The blanking covers the prompt's 70 columns; what was typed beyond stays
+    // until it is typed over.
+    ASSERT_FALSE(run("Am-241\r\r5 25\r "));
+    EXPECT_EQ(row(13),
+              " Initial and Final Ages at Exposure (e.g., 5, 25) or Enter to exit -> 5 25");
+    EXPECT_EQ(row(15), "");
+    EXPECT_EQ(row(16), "");
+    EXPECT_EQ(console().cursor_row(), 13);
+    EXPECT_EQ(console().cursor_column(), 71);
+}
+
+TEST_F(DialogueTest, AgesOutsideTheTableAreRefused) {
+    for (const std::string_view typed : {"5, 111", "-1, 5", "110, 0", "200, 300"}) {
+        ASSERT_FALSE(run("Am-241\r\r" + std::string(typed) + "\r"));
+        EXPECT_EQ(row(15), " Ages must lie between 0 and 110") << "typed \"" << typed << "\"";
+        EXPECT_EQ(row(16), " Press any key to continue....");
+    }
+    ASSERT_FALSE(run("Am-241\r\r5, 111\r "));
+    for (const int r : {14, 15, 16}) EXPECT_EQ(row(r), "") << r;
+}
+
+TEST_F(DialogueTest, RangeWithNobodyAliveIsRefusedAndAnotherAccepted) {
+    // Nobody in the life table lives past 104.
+    ASSERT_FALSE(run("Am-241\r\r106, 108\r"));
+    const std::string message = row(15);
+    EXPECT_FALSE(message.empty());
+    EXPECT_NE(message, " Ages must lie between 0 and 110");
+    EXPECT_EQ(colour(15, 2), YellowOnBlue);
+
+    ASSERT_TRUE(run("Am-241\r\r106, 108\r 5, 25\r" + range_pauses('h') + "n\r "));
+    ASSERT_TRUE(result_.report);
+    const std::string report = read_file(base_ / *result_.report);
+    EXPECT_EQ(first_ages(report).first, " 5 ");
+    EXPECT_EQ(report.find(" 106 "), std::string::npos);
+}
+
+std::string head(std::string_view date_line, int indent) {
+    return std::string(14, ' ') + " KARVO Age- and Gender-Specific Risk Coefficients\r\n" +
+           std::string(indent, ' ') + std::string(date_line) + "\r\n\r\n";
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST_F(DialogueTest, TwoRangesMakeOneReportWithTwoHeads) {
+    const std::string first_range = "Am-241\rg\r5, 25\r" + range_pauses('g');
+    ASSERT_FALSE(run(first_range + "\r"));
+    // The redrawn screen, waiting for the next range.
+    EXPECT_EQ(row(3), "        Tabulate Age- and Gender-Specific Risk Coefficients: KARVO CD");
+    EXPECT_EQ(row(9), " Enter Nuclide; e.g., Am-241 or <Enter> to exit -> Am-241");
+    EXPECT_EQ(row(10), "");
+    EXPECT_EQ(row(11), " Intake by In[h]alation or In[g]estion --> g");
+    EXPECT_EQ(row(12), "");
+    EXPECT_EQ(row(13), " Initial and Final Ages at Exposure (e.g., 5, 25) or Enter to exit ->");
+    EXPECT_EQ(colour(9, 2), YellowOnBlue);
+    EXPECT_EQ(colour(11, 2), YellowOnBlue);
+    for (int r = 14; r <= 40; ++r) EXPECT_EQ(row(r), "") << "row " << r;
+
+    ASSERT_TRUE(run(first_range + "\r30, 40\r" + range_pauses('g') + "n\r "));
+    EXPECT_EQ(keys_->pending(), 0u);
+    ASSERT_TRUE(result_.report);
+    EXPECT_EQ(*result_.report, fs::path("Output/Am-241_G121912_1405.TXT"));
+    const std::string report = read_file(base_ / *result_.report);
+    // "December 19, 2012" has 17 characters: (78 - 17) / 2 = 30 blanks before it.
+    const std::string range_head = head("December 19, 2012", 30);
+    EXPECT_EQ(count(report, range_head), 2u);
+    EXPECT_EQ(report.find(range_head), 0u);
+    const std::size_t second = report.find(range_head, 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(first_ages(report.substr(0, second)).first, " 5 ");
+    EXPECT_EQ(first_ages(report.substr(second)).first, " 30 ");
+    EXPECT_EQ(first_ages(report.substr(second)).second, " 40 ");
+}
+
+TEST_F(DialogueTest, ExitScreenNamesTheReport) {
+    ASSERT_FALSE(run("Am-241\r\r5, 25\r" + range_pauses('h') + "n\r"));
+    EXPECT_EQ(row(3), "        Tabulate Age- and Gender-Specific Risk Coefficients: KARVO CD");
+    EXPECT_EQ(row(6), " for a user specific radionuclide and period of intake.");
+    for (const int r : {1, 2, 7, 8, 9, 10, 12, 15, 17, 18, 20}) EXPECT_EQ(row(r), "") << r;
+    EXPECT_EQ(row(11), " The output written to file Am-241_H121912_1405.TXT in the OUTPUT folder.");
+    EXPECT_EQ(row(13),
+              " File name is catenation of nuclide, mode of intake (H or G), date (mmddyy)");
+    EXPECT_EQ(row(14), " and time (hr min).");
+    EXPECT_EQ(row(16), " You may need to delete excess files in the OUTPUT folder in time.");
+    EXPECT_EQ(row(19), " Press any key to exit....");
+    for (const int r : {11, 13, 14, 16}) EXPECT_EQ(colour(r, 2), WhiteOnBlue) << r;
+    EXPECT_EQ(colour(19, 2), YellowOnBlue);
+    EXPECT_EQ(console().cursor_row(), 19);
+    EXPECT_EQ(console().cursor_column(), 27);
+    // Renamed and handed over before the last key.
+    EXPECT_TRUE(fs::exists(output() / "Am-241_H121912_1405.TXT"));
+    EXPECT_FALSE(fs::exists(scratch()));
+    ASSERT_EQ(desktop_.opened.size(), 1u);
+    EXPECT_EQ(desktop_.opened[0], output() / "Am-241_H121912_1405.TXT");
+}
+
+TEST_F(DialogueTest, RouteChosenAfterMidnightKeepsTheStartDate) {
+    ASSERT_TRUE(run("am-241\rg\r5, 25\r" + range_pauses('g') + "n\r ",
+                    {{2013, 1, 5, 23, 58}, {2013, 1, 6, 0, 2}}));
+    ASSERT_TRUE(result_.report);
+    EXPECT_EQ(*result_.report, fs::path("Output/Am-241_G010513_0002.TXT"));
+    // "January 05, 2013" has 16 characters: 31 blanks before it.
+    EXPECT_EQ(read_file(base_ / *result_.report).find(head("January 05, 2013", 31)), 0u);
+}
+
+TEST_F(DialogueTest, AnEarlierReportOfTheSameNameIsKept) {
+    write_file(output() / "Am-241_H121912_1405.TXT", "earlier");
+    ASSERT_FALSE(run("Am-241\r\r\r"));
+    EXPECT_EQ(row(11),
+              " The output written to file Am-241_H121912_1405_2.TXT in the OUTPUT folder.");
+    EXPECT_EQ(read_file(output() / "Am-241_H121912_1405.TXT"), "earlier");
+    EXPECT_EQ(desktop_.opened.at(0), output() / "Am-241_H121912_1405_2.TXT");
+
+    ASSERT_TRUE(run("Am-241\r\r\r "));
+    EXPECT_EQ(*result_.report, fs::path("Output/Am-241_H121912_1405_3.TXT"));
+    EXPECT_EQ(read_file(output() / "Am-241_H121912_1405.TXT"), "earlier");
+}
+
+TEST_F(DialogueTest, ASlashInTheNuclideNameStaysOutOfThePath) {
+    ASSERT_TRUE(run("ab/1\r\r\r "));
+    ASSERT_TRUE(result_.report);
+    EXPECT_EQ(*result_.report, fs::path("Output/Ab_1_H121912_1405.TXT"));
+    EXPECT_TRUE(fs::exists(output() / "Ab_1_H121912_1405.TXT"));
+}
+
+TEST_F(DialogueTest, MissingReferenceFileEndsTheRunBeforeAnyReport) {
+    fs::remove(base_ / "DATA" / "usage.dat");
+    ASSERT_TRUE(run(" "));
+    EXPECT_EQ(result_.exit_code, 1);
+    EXPECT_FALSE(result_.report);
+    EXPECT_FALSE(fs::exists(scratch()));
+    EXPECT_TRUE(desktop_.opened.empty());
+    // Told from row 9, in yellow, the file named, then the exit prompt.
+    EXPECT_EQ(colour(9, 2), YellowOnBlue);
+    std::string shown;
+    for (int r = 9; r <= 20; ++r) shown += console().row_text(r);
+    EXPECT_NE(shown.find("usage.dat"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Press any key to exit...."), std::string::npos);
+    EXPECT_EQ(shown.find("Enter Nuclide"), std::string::npos);
+    EXPECT_EQ(keys_->pending(), 0u);
+}
+
+TEST_F(DialogueTest, NoOutputFolderIsToldAndNoReportClaimed) {
+    fs::remove_all(output());
+    ASSERT_FALSE(run(""));
+    EXPECT_NE(row(9).find("No report can be written"), std::string::npos) << row(9);
+    EXPECT_NE(row(9).find("Output"), std::string::npos) << row(9);
+    EXPECT_EQ(colour(9, 2), YellowOnBlue);
+
+    // The message rows are blanked and the run goes on, tables and all.
+    ASSERT_FALSE(run(" "));
+    EXPECT_EQ(row(9), " Enter Nuclide; e.g., Am-241 or <Enter> to exit ->");
+    for (int r = 10; r <= 14; ++r) EXPECT_EQ(row(r), "") << r;
+
+    const std::string whole_run = " Am-241\r\r5, 25\r" + range_pauses('h') + "n\r";
+    ASSERT_FALSE(run(whole_run));
+    EXPECT_EQ(row(11).rfind(" No report was written: there is no Output folder", 0), 0u) << row(11);
+    EXPECT_EQ(row(19), " Press any key to exit....");
+    ASSERT_TRUE(run(whole_run + " "));
+    EXPECT_EQ(result_.exit_code, 0);
+    EXPECT_FALSE(result_.report);
+    EXPECT_TRUE(desktop_.opened.empty());
+    EXPECT_FALSE(fs::exists(output()));
+}
+
+TEST_F(DialogueTest, OutputThatIsNotAFolder) {
+    fs::remove_all(output());
+    write_file(output(), "a file, not a folder");
+    ASSERT_FALSE(run(""));
+    EXPECT_NE(row(9).find("No report can be written"), std::string::npos) << row(9);
+    ASSERT_TRUE(run(" Am-241\r\r\r "));
+    EXPECT_FALSE(result_.report);
+    EXPECT_TRUE(desktop_.opened.empty());
+    EXPECT_EQ(read_file(output()), "a file, not a folder");
+}
+
+TEST_F(DialogueTest, ReadOnlyOutputFolder) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    fs::permissions(output(), fs::perms::owner_read | fs::perms::owner_exec);
+    ASSERT_FALSE(run(""));
+    EXPECT_NE(row(9).find("Permission denied"), std::string::npos) << row(9);
+    ASSERT_FALSE(run(" Am-241\r\r\r"));
+    EXPECT_EQ(row(11).rfind(" No report was written: ", 0), 0u) << row(11);
+    ASSERT_TRUE(run(" Am-241\r\r\r "));
+    EXPECT_FALSE(result_.report);
+    EXPECT_TRUE(desktop_.opened.empty());
+}
+
+TEST_F(DialogueTest, AFailedWriteIsNotReportedAsAReport) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", scratch());
+    const std::string whole_run = "Am-241\r\r5, 25\r" + range_pauses('h') + "n\r";
+    ASSERT_FALSE(run(whole_run));
+    EXPECT_NE(row(11).find("No report was written"), std::string::npos) << row(11);
+    EXPECT_NE(row(11).find("No space left on device"), std::string::npos) << row(11);
+    ASSERT_TRUE(run(whole_run + " "));
+    EXPECT_FALSE(result_.report);
+    EXPECT_TRUE(desktop_.opened.empty());
+}
+
+TEST_F(DialogueTest, DamagedBlockEndsTheRunWithoutAReport) {
+    ASSERT_FALSE(run("zz-9\rh\r"));
+    const std::string shown = console().row_text(13) + console().row_text(14);
+    EXPECT_NE(shown.find("KARVOINH.RSK"), std::string::npos) << shown;
+    EXPECT_EQ(colour(13, 2), YellowOnBlue);
+
+    ASSERT_FALSE(run("zz-9\rh\r "));
+    EXPECT_EQ(row(11).rfind(" No report was written: ", 0), 0u) << row(11);
+    EXPECT_NE(row(11).find("Zz-9"), std::string::npos) << row(11);
+    EXPECT_EQ(row(19), " Press any key to exit....");
+
+    ASSERT_TRUE(run("zz-9\rh\r  "));
+    EXPECT_EQ(result_.exit_code, 1);
+    EXPECT_FALSE(result_.report);
+    EXPECT_TRUE(fs::is_empty(output()));
+    EXPECT_TRUE(desktop_.opened.empty());
+}
+
+TEST_F(DialogueTest, TheSameNuclideIsSoundForTheOtherRoute) {
+    ASSERT_TRUE(run("zz-9\rg\r5, 25\r" + range_pauses('g') + "n\r "));
+    EXPECT_EQ(result_.exit_code, 0);
+    ASSERT_TRUE(result_.report);
+    EXPECT_EQ(*result_.report, fs::path("Output/Zz-9_G121912_1405.TXT"));
+}
+
+}  // namespace
+}  // namespace pellion
