@@ -1,0 +1,100 @@
+// The desktop opener is started on the report's path as one plain argument.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "app/desktop.h"
+
+namespace pellion {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SystemDesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pellion_desktop_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        const char* path = std::getenv("PATH");
+        saved_path_ = path ? path : "";
+        had_path_ = path != nullptr;
+    }
+    void TearDown() override {
+        if (had_path_) {
+            setenv("PATH", saved_path_.c_str(), 1);
+        } else {
+            unsetenv("PATH");
+        }
+        fs::remove_all(folder_);
+    }
+
+    // An opener on PATH that writes its arguments, one a line, into a file.
+    fs::path install_fake_opener() {
+#ifdef __APPLE__
+        const fs::path opener = folder_ / "open";
+#else
+        const fs::path opener = folder_ / "xdg-open";
+#endif
+        const fs::path record = folder_ / "opened.txt";
+        {
+            std::ofstream script(opener);
+            script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record.string() << ".part'\n"
+                   << "mv '" << record.string() << ".part' '" << record.string() << "'\n";
+        }
+        fs::permissions(opener, fs::perms::owner_all);
+        setenv("PATH", (folder_.string() + ":/usr/bin:/bin").c_str(), 1);
+        return record;
+    }
+
+    static bool wait_for(const fs::path& file) {
+        for (int i = 0; i < 500 && !fs::exists(file); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return fs::exists(file);
+    }
+
+    fs::path folder_;
+    std::string saved_path_;
+    bool had_path_ = false;
+};
+
+TEST_F(SystemDesktopTest, StartsTheOpenerWithThePathAsItsOneArgument) {
+    const fs::path record = install_fake_opener();
+    // Blanks and shell characters reach the opener untouched.
+    const fs::path report = folder_ / "Output" / "Am 241;$(x)_H121912_1405.TXT";
+    SystemDesktop desktop;
+    desktop.open(report);
+    ASSERT_TRUE(wait_for(record));
+    EXPECT_EQ(read_file(record), report.string() + "\n");
+}
+
+TEST_F(SystemDesktopTest, ALeadingDashIsNotTakenForAnOption) {
+    const fs::path record = install_fake_opener();
+    SystemDesktop desktop;
+    desktop.open("-x.TXT");
+    ASSERT_TRUE(wait_for(record));
+    EXPECT_EQ(read_file(record), "./-x.TXT\n");
+}
+
+TEST_F(SystemDesktopTest, NoOpenerOnPathDoesNothing) {
+    setenv("PATH", folder_.string().c_str(), 1);
+    SystemDesktop desktop;
+    desktop.open(folder_ / "report.TXT");
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+}  // namespace
+}  // namespace pellion
