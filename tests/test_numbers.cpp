@@ -107,7 +107,7 @@ TEST(NumberText, DefaultTexts) {
 }
 
 // The 18-digit expansions are 787397157078952592, 862690363243509495,
-// 329562123165479548, 999999999999999822 and 123456789012345678.
+// 329562123165479548, 999999999999999822 and 123456789012345680.
 TEST(NumberText, RoundsOnTheSixteenthDigitAlone) {
     const std::vector<TextCase> cases = {
         {7.873971570789526, " 7.87397157078952 "},  // 5 then 92: tie to the even 2
