@@ -328,6 +328,21 @@ TEST(TablesView, OnePauseBetweenNeighbouringTablesAndNoneAfterTheLast) {
     }
 }
 
+// The dialogue refuses such ranges; should one slip through, nothing is read
+// outside the age tables and nothing is shown.
+TEST(TablesView, RangeOutsideTheGridWritesNothing) {
+    const PopulationTables p = fixture_population();
+    const auto block = fixture_block({"Form 1 - 1.0"});
+    for (auto [initial, final] : {std::pair{5, 111}, {-1, 3}, {6, 6}}) {
+        TableRun run(0);
+        tabulate_intake_factors(run.console, run.report, IntakeRoute::Ingestion, p, initial, final);
+        tabulate_ingestion_risks(run.console, run.report, "Po-210", *block, p, initial, final);
+        tabulate_inhalation_risks(run.console, run.report, "Po-210", *block, p, initial, final);
+        EXPECT_TRUE(run.backend.waits().empty());
+        EXPECT_EQ(run.report_bytes(), "");
+    }
+}
+
 TEST(TablesView, AbsorptionTypeLineTakesOneCharacterAndTheLabel) {
     const PopulationTables p = fixture_population();
     const struct {

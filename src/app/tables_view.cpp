@@ -146,11 +146,6 @@ std::string from_position(const std::string& text, std::size_t position) {
     return text.size() > position ? text.substr(position) : std::string();
 }
 
-// Ages outside the grid are refused by the dialogue; the grid must not be read there.
-bool ages_in_grid(int initial_age, int final_age) {
-    return 0 <= initial_age && initial_age < final_age && final_age <= AgeRowCount - 1;
-}
-
 }  // namespace
 
 std::string ingestion_form_label(std::string_view nuclide, int form) {

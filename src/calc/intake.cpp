@@ -8,11 +8,11 @@
 
 namespace pellion {
 
-namespace {
-
 bool ages_in_grid(int initial_age, int final_age) {
     return 0 <= initial_age && initial_age < final_age && final_age <= AgeRowCount - 1;
 }
+
+namespace {
 
 // The integral of f over the exposure period, with slopes fitted over the
 // whole grid so that the ends of the period see their neighbours outside it.

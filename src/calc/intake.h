@@ -16,8 +16,12 @@ struct IntakeFactors {
     double both = 0;
 };
 
+// Whether a range lies in the 111-age grid: 0 <= initial_age < final_age <= 110.
+// Outside it nothing may be read from the age tables.
+bool ages_in_grid(int initial_age, int final_age);
+
 // One medium, given its male and female daily rate columns. The ages are whole
-// years with 0 <= initial_age < final_age <= 110.
+// years in the grid; outside it all three values are NaN.
 IntakeFactors intake_factors(const PopulationTables& population, const AgeTable& rate_male,
                              const AgeTable& rate_female, int initial_age, int final_age);
 

@@ -10,10 +10,6 @@ namespace pellion {
 
 namespace {
 
-bool ages_in_grid(int initial_age, int final_age) {
-    return 0 <= initial_age && initial_age < final_age && final_age <= AgeRowCount - 1;
-}
-
 // Slopes over the whole grid, then the integral over the exposure period.
 double period_integral(const AgeGrid& x, const AgeTable& f, AgeTable& d, int i0, int ib) {
     cubic_hermite_slopes(AgeRowCount, x, f, d);

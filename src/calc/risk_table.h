@@ -23,6 +23,7 @@ struct RiskTable {
 
 // The table of one form (ingestion: one medium and one chemical form;
 // inhalation: one absorption type), with the medium's daily rate columns.
+// Ages outside the grid or a form outside 1..MaxForms give NaN everywhere.
 RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& population,
                      const AgeTable& rate_male, const AgeTable& rate_female, int initial_age,
                      int final_age);
