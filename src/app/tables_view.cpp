@@ -163,6 +163,8 @@ void tabulate_intake_factors(Console& console, ReportFile& report, IntakeRoute r
     const IntakeRateTable& rates = population.rates;
     console.set_colour(15, -1);
 
+    // The screen opens the block with an empty line, the report with the ages;
+    // the diet block has no ages of its own.
     if (route == IntakeRoute::Ingestion) {
         const IntakeFactors water = intake_factors(population, rates.water_male, rates.water_female,
                                                    initial_age, final_age);
