@@ -87,7 +87,10 @@ std::filesystem::path shown(const std::filesystem::path& path, const std::filesy
 std::string absolute_text(const std::filesystem::path& path) {
     std::error_code ignored;
     const std::filesystem::path full = std::filesystem::absolute(path, ignored);
-    return (full.empty() ? path : full.lexically_normal()).string();
+    if (full.empty()) return path.string();
+    std::filesystem::path normal = full.lexically_normal();
+    if (normal.filename().empty() && normal.has_relative_path()) normal = normal.parent_path();
+    return normal.string();
 }
 
 void blank_row(Console& console, int row) {
