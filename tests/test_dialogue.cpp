@@ -421,6 +421,16 @@ TEST_F(DialogueTest, TwoRangesMakeOneReportWithTwoHeads) {
     EXPECT_EQ(first_ages(report.substr(second)).second, " 40 ");
 }
 
+TEST_F(DialogueTest, WorkingReportHoldsEveryFinishedLine) {
+    // Stopped at the intake block's key wait, as when the terminal is closed.
+    ASSERT_FALSE(run("Am-241\r\r5, 25\r"));
+    const std::string so_far = read_file(scratch());
+    EXPECT_EQ(so_far.find(head("December 19, 2012", 30)), 0u);
+    EXPECT_NE(so_far.find(" Inhalation Intake (Bq-inhaled per Bq/m3)\r\n"), std::string::npos);
+    EXPECT_TRUE(so_far.ends_with("\r\n"));
+    EXPECT_EQ(result_.report, std::nullopt);
+}
+
 TEST_F(DialogueTest, ExitScreenNamesTheReport) {
     ASSERT_FALSE(run("Am-241\r\r5, 25\r" + range_pauses('h') + "n\r"));
     EXPECT_EQ(row(3), "        Tabulate Age- and Gender-Specific Risk Coefficients: KARVO CD");
