@@ -29,12 +29,16 @@ std::size_t RecordFile::read(std::int64_t record_number, std::span<char> out) {
     const std::uint64_t wanted = std::min<std::uint64_t>(out.size(), std::uint64_t(record_length_));
     const std::uint64_t available = std::min(wanted, size_ - offset);
 
-    file_.clear();
-    file_.seekg(std::streamoff(offset));
+    // Seeking drops the stream's buffer, so sequential reads skip it.
+    if (offset != position_) {
+        file_.clear();
+        file_.seekg(std::streamoff(offset));
+    }
     file_.read(out.data(), std::streamsize(available));
-    const auto got = file_.gcount();
+    const auto got = file_.gcount() > 0 ? std::uint64_t(file_.gcount()) : 0;
+    position_ = file_ ? offset + got : NoPosition;
     file_.clear();
-    return got > 0 ? std::size_t(got) : 0;
+    return std::size_t(got);
 }
 
 std::size_t RecordFile::read_next(std::span<char> out) {

@@ -10,7 +10,7 @@
 namespace pellion {
 
 class RecordFile {
-public:
+  public:
     RecordFile() = default;
     RecordFile(const std::filesystem::path& path, int record_length);
 
@@ -27,12 +27,14 @@ public:
     // Records read so far (tests count the probes of a search).
     std::uint64_t reads() const { return reads_; }
 
-private:
+  private:
     std::ifstream file_;
     int record_length_ = 0;
     std::uint64_t size_ = 0;
     std::int64_t next_record_ = 1;
     std::uint64_t reads_ = 0;
+    static constexpr std::uint64_t NoPosition = ~std::uint64_t{0};
+    std::uint64_t position_ = 0;  // where the stream stands, NoPosition when unknown
 };
 
 }  // namespace pellion
