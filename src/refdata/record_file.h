@@ -10,7 +10,7 @@
 namespace pellion {
 
 class RecordFile {
-  public:
+public:
     RecordFile() = default;
     RecordFile(const std::filesystem::path& path, int record_length);
 
@@ -27,7 +27,7 @@ class RecordFile {
     // Records read so far (tests count the probes of a search).
     std::uint64_t reads() const { return reads_; }
 
-  private:
+private:
     std::ifstream file_;
     int record_length_ = 0;
     std::uint64_t size_ = 0;
