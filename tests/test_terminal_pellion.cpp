@@ -29,11 +29,12 @@ using namespace std::chrono_literals;
 
 struct CommandResult {
     int status = -1;  // the exit status, or -1 when it did not run or was killed
+    int signal = 0;   // the signal that ended it
     std::string output;
 };
 
 // Runs a program without a shell, collecting its standard output and error.
-CommandResult run_command(const std::vector<std::string>& argv) {
+CommandResult run_command(const std::vector<std::string>& argv, bool input_closed = false) {
     CommandResult result;
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) return result;
@@ -44,6 +45,7 @@ CommandResult run_command(const std::vector<std::string>& argv) {
         return result;
     }
     if (child == 0) {
+        if (input_closed) close(STDIN_FILENO);
         dup2(pipe_ends[1], STDOUT_FILENO);
         dup2(pipe_ends[1], STDERR_FILENO);
         close(pipe_ends[0]);
@@ -67,6 +69,7 @@ CommandResult run_command(const std::vector<std::string>& argv) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
 
@@ -548,41 +551,73 @@ TEST_F(TerminalTest, AWholeRunWritesTheReportAndHandsItToTheDesktop) {
     EXPECT_EQ(workspace.data_files(), data_before);
 }
 
-TEST_F(TerminalTest, AfterSigtermTheTerminalIsUsableAgain) {
+// With no input to read the program ends as on a hang-up instead of waiting forever.
+TEST_F(TerminalTest, WithItsInputClosedTheProgramEndsAsOnAHangUp) {
+    const std::string folder = "--chdir=" + workspace.folder().string();
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "stdin closed" : "stdin at end of file");
+        std::vector<std::string> argv = {
+            "env", folder, "TERM=tmux-256color", "LANG=C.UTF-8", "timeout", "-s", "KILL", "10"};
+        if (!closed) {
+            argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" < /dev/null", PELLION_BINARY});
+        } else {
+            argv.push_back(PELLION_BINARY);
+        }
+        const CommandResult result = run_command(argv, closed);
+        // timeout dies of the same signal as its child, or exits with 128 + its number.
+        EXPECT_TRUE(result.signal == SIGHUP || result.status == 128 + SIGHUP)
+            << result.status << " " << result.signal << "\n"
+            << result.output;
+    }
+}
+
+// The terminal is given back however the program is ended from outside, and the
+// program still dies of the signal (the shell sees 128 + its number).
+TEST_F(TerminalTest, AfterASignalTheTerminalIsUsableAgain) {
     // A shell in the pane, so that the terminal outlives the program.
     TmuxSession session(workspace.folder(), {"env", "PS1=$ ", "LANG=C.UTF-8", "sh"});
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for_text("$")) << session.screen_text();
-    session.type("'" + workspace.launcher().string() + "'");
+    session.type("ulimit -c 0");
     session.send_keys({"Enter"});
-    ASSERT_TRUE(session.wait_for_text(NuclidePromptShown)) << session.screen_text();
-    session.type("half typed");
-    ASSERT_TRUE(session.wait_for_text("-> half typed")) << session.screen_text();
 
-    const pid_t pid = std::atoi(read_file(workspace.pid_file()).c_str());
-    ASSERT_GT(pid, 1);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    // The shell is back on the normal screen.
-    ASSERT_TRUE(session.wait_until([](const std::string& screen) {
-        return screen.find("Enter Nuclide") == std::string::npos;
-    })) << session.screen_text();
+    for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE("signal " + std::to_string(signal_number));
+        std::error_code ignored;
+        fs::remove(workspace.pid_file(), ignored);
+        session.type("clear; '" + workspace.launcher().string() + "'");
+        session.send_keys({"Enter"});
+        ASSERT_TRUE(session.wait_for_text(NuclidePromptShown)) << session.screen_text();
+        session.type("half typed");
+        ASSERT_TRUE(session.wait_for_text("-> half typed")) << session.screen_text();
 
-    ASSERT_TRUE(session.wait_for_text("Terminated\n$")) << session.screen_text();
-    session.type("stty -a; echo done-$((6*7))");
-    session.send_keys({"Enter"});
-    ASSERT_TRUE(session.wait_for_text("done-42")) << session.screen_text();
-    const std::string screen = session.joined_text();
-    // Typed text is echoed again: the command above is on the screen.
-    EXPECT_NE(screen.find("stty -a; echo done-$((6*7))"), std::string::npos) << screen;
-    std::vector<std::string> words;
-    std::istringstream text(screen);
-    for (std::string word; text >> word;) words.push_back(word);
-    const auto has = [&words](const std::string& word) {
-        return std::find(words.begin(), words.end(), word) != words.end();
-    };
-    for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr"}) {
-        EXPECT_TRUE(has(mode)) << mode << " missing in\n" << screen;
-        EXPECT_FALSE(has(std::string("-") + mode)) << "-" << mode << " in\n" << screen;
+        const pid_t pid = std::atoi(read_file(workspace.pid_file()).c_str());
+        ASSERT_GT(pid, 1);
+        ASSERT_EQ(kill(pid, signal_number), 0);
+        // The shell is back on the normal screen.
+        ASSERT_TRUE(session.wait_until([](const std::string& screen) {
+            return screen.find("Enter Nuclide") == std::string::npos;
+        })) << session.screen_text();
+
+        const std::string done = "done-" + std::to_string(signal_number * 1000);
+        session.type("echo status-$?; stty -a; echo done-$((" + std::to_string(signal_number) +
+                     "*1000))");
+        session.send_keys({"Enter"});
+        ASSERT_TRUE(session.wait_for_text(done)) << session.screen_text();
+        const std::string screen = session.joined_text();
+        // Typed text is echoed again: the command is on the screen.
+        EXPECT_NE(screen.find("echo status-$?; stty -a;"), std::string::npos) << screen;
+        std::vector<std::string> words;
+        std::istringstream text(screen);
+        for (std::string word; text >> word;) words.push_back(word);
+        const auto has = [&words](const std::string& word) {
+            return std::find(words.begin(), words.end(), word) != words.end();
+        };
+        EXPECT_TRUE(has("status-" + std::to_string(128 + signal_number))) << screen;
+        for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr"}) {
+            EXPECT_TRUE(has(mode)) << mode << " missing in\n" << screen;
+            EXPECT_FALSE(has(std::string("-") + mode)) << "-" << mode << " in\n" << screen;
+        }
     }
 }
 

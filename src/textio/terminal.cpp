@@ -1,6 +1,7 @@
 #include "textio/terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -279,6 +280,17 @@ int TerminalBackend::State::read_key(wint_t& key) {
 }
 
 TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
+    // A closed standard descriptor would be handed to the next file opened, and
+    // curses would then read keys from a data file or draw into the report.
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (opened >= 0 && opened != fd) {
+                dup2(opened, fd);
+                close(opened);
+            }
+        }
+    }
     have_saved_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
     save_signal_dispositions();
     state_->screen = newterm(nullptr, stdout, stdin);
