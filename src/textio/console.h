@@ -111,7 +111,9 @@ public:
     void print_number(std::int64_t value);
 
     // Input. read_line echoes and edits one line (Backspace only, 10,000
-    // characters at most); wait_key returns one event as its text form.
+    // characters at most); wait_key returns one event as its text form: a
+    // character alone, "\0" + scan code for an extended key, and for a
+    // left-button release 255, 255, 2 (a release), 1 (the left button).
     std::string read_line();
     std::string wait_key();
     void beep();

@@ -39,6 +39,7 @@ constexpr int HandledSignalCount = std::size(ExitSignals) + std::size(CrashSigna
 // What the signal handlers need; a signal can come at any moment, so these are
 // plain globals set before the handlers go in.
 volatile std::sig_atomic_t curses_active = 0;
+volatile std::sig_atomic_t title_pushed = 0;
 bool have_saved_modes = false;
 struct termios saved_modes;
 struct sigaction previous_actions[HandledSignalCount];
@@ -70,6 +71,12 @@ void end_curses() {
     endwin();
     // endwin gives the modes back; this is the safety net if it was interrupted midway.
     if (have_saved_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+    if (title_pushed) {
+        // Back to the title the terminal had before.
+        static constexpr char PopTitle[] = "\x1b[23;0t";
+        write_all(PopTitle, sizeof PopTitle - 1);
+        title_pushed = 0;
+    }
 }
 
 // Gives the terminal back, then lets the signal do what it would have done:
@@ -205,7 +212,6 @@ struct TerminalBackend::State {
     std::map<std::pair<short, short>, short> pairs;
     short next_pair = 1;
     bool xterm_like = false;
-    bool title_pushed = false;
     bool mouse_on = false;
 
     // The last grid shown, redrawn after a resize.
@@ -329,12 +335,6 @@ void TerminalBackend::restore() {
     if (!curses_active) return;
     if (state_->mouse_on) mousemask(0, nullptr);
     end_curses();
-    if (state_->title_pushed) {
-        // Back to the title the terminal had before.
-        static constexpr char PopTitle[] = "\x1b[23;0t";
-        write_all(PopTitle, sizeof PopTitle - 1);
-        state_->title_pushed = false;
-    }
     remove_signal_handlers();
 }
 
@@ -427,9 +427,9 @@ void TerminalBackend::beep() {
 void TerminalBackend::set_title(std::string_view title) {
     if (!curses_active || !state_->xterm_like) return;
     std::string sequence;
-    if (!state_->title_pushed) {
+    if (!title_pushed) {
         sequence += "\x1b[22;0t";  // keep the terminal's own title to give back at the end
-        state_->title_pushed = true;
+        title_pushed = 1;
     }
     sequence += "\x1b]0;";
     for (char byte : title) {
