@@ -1,0 +1,71 @@
+// The risk-block loader on any risk-file bytes, with any first record and form
+// count from the input: after check_risk_block accepts the block, and also
+// unchecked (the loader clamps the count to what the arrays hold).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fuzz_support.h"
+#include "refdata/record_file.h"
+#include "refdata/risk_file.h"
+#include "refdata/tables.h"
+
+namespace {
+
+using namespace pellion;
+
+void check_texts(const RiskBlock& block) {
+    for (const std::string& label : block.form_labels) {
+        FUZZ_CHECK(label.size() <= 50);
+        FUZZ_CHECK(label.empty() || (label.front() != ' ' && label.back() != ' '));
+    }
+    for (const std::string& name : block.site_names) {
+        FUZZ_CHECK(name.size() <= 40);
+        FUZZ_CHECK(name.empty() || (name.front() != ' ' && name.back() != ' '));
+    }
+    FUZZ_CHECK(block.form_labels[0].empty() && block.site_names[0].empty() &&
+               block.site_names[15].empty());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::InputReader input(data, size);
+    const auto first = input.value<std::int32_t>();
+    const auto count = static_cast<std::int8_t>(input.byte());
+    const auto path = fuzz::scratch_file("KARVOING.RSK", input.rest());
+
+    static auto block = std::make_unique<RiskBlock>();
+    static auto unchecked = std::make_unique<RiskBlock>();
+    {
+        RecordFile file(path, RiskRecordLength);
+        FUZZ_CHECK(file.is_open());
+        const auto problem = check_risk_block(file, "DATA/KARVOING.RSK", first, count);
+        if (problem) {
+            FUZZ_CHECK(problem->message.rfind("DATA/KARVOING.RSK: ", 0) == 0);
+        } else {
+            FUZZ_CHECK(count >= 0 && count <= MaxForms);
+            *block = RiskBlock{};
+            load_risk_block(file, block->mortality, block->morbidity, block->form_labels,
+                            block->site_names, first, count);
+            check_texts(*block);
+            // The whole block lay inside the file, so nothing was read past its end.
+            if (count > 0) {
+                const std::uint64_t last =
+                    std::uint64_t(first) + std::uint64_t(RecordsPerForm) * count - 1;
+                FUZZ_CHECK((last - 1) * RiskRecordLength < file.size_in_bytes());
+            }
+        }
+    }
+    {
+        RecordFile file(path, RiskRecordLength);
+        *unchecked = RiskBlock{};
+        load_risk_block(file, unchecked->mortality, unchecked->morbidity, unchecked->form_labels,
+                        unchecked->site_names, first, count);
+        check_texts(*unchecked);
+        // Forms beyond the clamped count are never written.
+        const int loaded = count < 0 ? 0 : (count > MaxForms ? MaxForms : count);
+        for (int f = loaded + 1; f <= MaxForms; ++f) FUZZ_CHECK(unchecked->form_labels[f].empty());
+    }
+    return 0;
+}
