@@ -1,15 +1,25 @@
 // Pellion: lifetime cancer risk per unit intake of a radionuclide, by age at
 // exposure, sex and cancer site.
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
+#include <iostream>
 
+#include "app/cli.h"
 #include "app/clock.h"
 #include "app/desktop.h"
 #include "app/dialogue.h"
 #include "textio/console.h"
 #include "textio/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        std::ios::sync_with_stdio(false);
+        pellion::SystemClock clock;
+        return pellion::run_command_line(argc, argv, clock, std::cout, std::cerr,
+                                         isatty(STDERR_FILENO) == 1);
+    }
     std::setlocale(LC_ALL, "");
     pellion::DialogueResult result;
     {

@@ -69,13 +69,28 @@ bool ReportFile::create(const std::filesystem::path& folder) {
     return true;
 }
 
+void ReportFile::open_in_memory() {
+    close();
+    line_.clear();
+    memory_.clear();
+    failed_ = false;
+    error_.clear();
+    path_.clear();
+    in_memory_ = true;
+}
+
 void ReportFile::write(std::string_view text) {
-    if (fd_ >= 0 && !failed_) line_.append(text);
+    if (is_open() && !failed_) line_.append(text);
 }
 
 void ReportFile::end_line() {
-    if (fd_ < 0 || failed_) return;
+    if (!is_open() || failed_) return;
     line_ += "\r\n";
+    if (in_memory_) {
+        memory_ += line_;
+        line_.clear();
+        return;
+    }
     int error_number = 0;
     if (!write_all(fd_, line_, error_number)) {
         failed_ = true;
@@ -85,6 +100,12 @@ void ReportFile::end_line() {
 }
 
 void ReportFile::close() {
+    if (in_memory_) {
+        memory_ += line_;
+        line_.clear();
+        in_memory_ = false;
+        return;
+    }
     if (fd_ < 0) return;
     if (!line_.empty() && !failed_) {
         // An unfinished last line still belongs to the report.

@@ -1,0 +1,37 @@
+#include "app/report_head.h"
+
+#include <array>
+#include <string_view>
+
+#include "textio/numbers.h"
+
+namespace pellion {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> MonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+std::string two_digits(int value) {
+    const int v = value < 0 ? 0 : value % 100;
+    return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+}
+
+}  // namespace
+
+std::string report_date_line(const LocalDateTime& date) {
+    const std::string_view month =
+        date.month >= 1 && date.month <= 12 ? MonthNames[date.month - 1] : std::string_view{};
+    return std::string(month) + " " + two_digits(date.day) + ", " + std::to_string(date.year);
+}
+
+void write_report_head(ReportFile& report, const std::string& date_line) {
+    report.write_line(std::string(14, ' ') + " KARVO Age- and Gender-Specific Risk Coefficients");
+    const int indent = whole_divide(78.0 - static_cast<double>(date_line.size()), 2.0);
+    report.write_line(std::string(static_cast<std::size_t>(indent > 0 ? indent : 0), ' ') +
+                      date_line);
+    report.write_line("");
+}
+
+}  // namespace pellion
