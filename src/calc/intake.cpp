@@ -12,18 +12,12 @@ bool ages_in_grid(int initial_age, int final_age) {
     return 0 <= initial_age && initial_age < final_age && final_age <= AgeRowCount - 1;
 }
 
-namespace {
-
-// The integral of f over the exposure period, with slopes fitted over the
-// whole grid so that the ends of the period see their neighbours outside it.
-double period_integral(const AgeGrid& x, const AgeTable& f, AgeTable& d, int i0, int ib) {
+double period_integral(const AgeGrid& x, const AgeTable& f, AgeTable& d, int ia, int ib) {
     cubic_hermite_slopes(AgeRowCount, x, f, d);
     bool skip_checks = false;
     int status = 0;
-    return cubic_hermite_integral(AgeRowCount, x, f, d, skip_checks, i0, ib, status);
+    return cubic_hermite_integral(AgeRowCount, x, f, d, skip_checks, ia, ib, status);
 }
-
-}  // namespace
 
 // Yearly intake of a survivor, S(a) * 365.25 * r(a), integrated over the
 // period and divided by the number alive at its start. Both sexes weight the

@@ -20,6 +20,11 @@ struct IntakeFactors {
 // Outside it nothing may be read from the age tables.
 bool ages_in_grid(int initial_age, int final_age);
 
+// The integral of f from knot ia to knot ib, with slopes fitted over the whole
+// grid so that the ends of the period see their neighbours outside it. d is
+// work space for the slopes.
+double period_integral(const AgeGrid& x, const AgeTable& f, AgeTable& d, int ia, int ib);
+
 // One medium, given its male and female daily rate columns. The ages are whole
 // years in the grid; outside it all three values are NaN.
 IntakeFactors intake_factors(const PopulationTables& population, const AgeTable& rate_male,

@@ -10,14 +10,6 @@ namespace pellion {
 
 namespace {
 
-// Slopes over the whole grid, then the integral over the exposure period.
-double period_integral(const AgeGrid& x, const AgeTable& f, AgeTable& d, int i0, int ib) {
-    cubic_hermite_slopes(AgeRowCount, x, f, d);
-    bool skip_checks = false;
-    int status = 0;
-    return cubic_hermite_integral(AgeRowCount, x, f, d, skip_checks, i0, ib, status);
-}
-
 RiskTable unavailable_table() {
     RiskTable table;
     table.sites.fill(RiskRow{});
