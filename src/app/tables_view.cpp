@@ -138,6 +138,17 @@ void empty_line(Output& out) {
     out.report.end_line();
 }
 
+// The title, the nuclide and the two ages that open every table.
+void table_head(Output& out, std::string_view nuclide, const PopulationTables& population,
+                int initial_age, int final_age) {
+    table_title(out);
+    out.console.set_colour(15, -1);
+    empty_line(out);
+    out.line(" Radionuclide: " + std::string(nuclide));
+    out.line(initial_age_line(population, initial_age));
+    out.line(final_age_line(population, final_age));
+}
+
 int usable_form_count(const RiskBlock& block) {
     return std::clamp(block.form_count, 0, MaxForms);
 }
@@ -211,12 +222,7 @@ void tabulate_ingestion_risks(Console& console, ReportFile& report, std::string_
         for (int j = 1; j <= forms; ++j) {
             const RiskTable table = risk_table(block, j, population, media[m].male, media[m].female,
                                                initial_age, final_age);
-            table_title(out);
-            console.set_colour(15, -1);
-            empty_line(out);
-            out.line(" Radionuclide: " + std::string(nuclide));
-            out.line(initial_age_line(population, initial_age));
-            out.line(final_age_line(population, final_age));
+            table_head(out, nuclide, population, initial_age, final_age);
             out.text(" Intake of: ");
             out.text(media[m].name);
             out.line(ingestion_form_label(nuclide, j));
@@ -242,12 +248,7 @@ void tabulate_inhalation_risks(Console& console, ReportFile& report, std::string
     for (int i = 1; i <= forms; ++i) {
         const RiskTable table = risk_table(block, i, population, rates.inhalation_male,
                                            rates.inhalation_female, initial_age, final_age);
-        table_title(out);
-        console.set_colour(15, -1);
-        empty_line(out);
-        out.line(" Radionuclide: " + std::string(nuclide));
-        out.line(initial_age_line(population, initial_age));
-        out.line(final_age_line(population, final_age));
+        table_head(out, nuclide, population, initial_age, final_age);
         out.line(" Route of Intake: Inhalation");
         const std::string& label = block.form_labels[i];
         out.text(" Absorption Type: " + (label.size() >= 14 ? label.substr(13, 1) : std::string()));
