@@ -160,7 +160,8 @@ int run_command_line(int argc, const char* const* argv, Clock& clock, std::ostre
         "exposure, sex and cancer site. Without a command it runs interactively.",
         "pellion"};
     app.set_version_flag("--version", "pellion " PELLION_VERSION);
-    app.require_subcommand(1, 1);
+    // A missing command is told after parsing, so that a stray word is named.
+    app.require_subcommand(0, 1);
 
     TabulateRequest request;
     std::string route_text;
@@ -207,6 +208,10 @@ int run_command_line(int argc, const char* const* argv, Clock& clock, std::ostre
     }
 
     if (list->parsed()) return run_list(list_data_text, out, err);
+    if (!tabulate->parsed() && !check_data->parsed()) {
+        err << "pellion: a command is needed: tabulate, check-data or list (see pellion --help)\n";
+        return ExitUsage;
+    }
     if (check_data->parsed()) return run_check_data(check_data_text, out);
 
     const std::string route = CLI::detail::to_lower(route_text);
