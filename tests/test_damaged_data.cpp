@@ -228,6 +228,12 @@ struct StartCase {
 TEST_F(DamagedDataTest, DataRefusedAtStartIsNamed) {
     std::vector<StartCase> cases = {
         {"no DATA folder", [](const fs::path& d) { fs::remove_all(d); }, "DATA", "missing"},
+        {"DATA a symlink loop",
+         [](const fs::path& d) {
+             fs::remove_all(d);
+             fs::create_symlink(d.filename(), d);
+         },
+         "DATA", "missing"},
         {"index truncated mid-record",
          [](const fs::path& d) {
              replace_file(d / "RskInd.NDX", file_prefix(d / "RskInd.NDX", 733 * 39 - 20));
@@ -424,6 +430,22 @@ TEST_F(DamagedDataTest, RiskFileCutAfterTheBlockStillServesTheNuclide) {
     ASSERT_TRUE(result_.report);
     EXPECT_EQ(desktop_.opened.size(), 1u);
     EXPECT_EQ(keys_->pending(), 0u);
+}
+
+// Lines ended by LF alone make 60-byte records, so every record after the
+// first line is read shifted: labels, site names and coefficients come from the
+// wrong bytes, and the tables show numbers that are not in the file (negative
+// risks among them). Disabled until the block check can tell such a file.
+TEST_F(DamagedDataTest, DISABLED_RiskFileWithLinesEndedByLfOnlyIsRefused) {
+    fresh_case();
+    replace_file(data() / "KARVOING.RSK",
+                 replace_all(read_file(data() / "KARVOING.RSK"), "\r\n", "\n"));
+    ASSERT_FALSE(run("Am-241\rg\r"));
+    const std::string shown = screen(13, 20);
+    EXPECT_NE(shown.find("KARVOING.RSK"), std::string::npos) << shown;
+    ASSERT_TRUE(run("Am-241\rg\r  "));
+    EXPECT_EQ(result_.exit_code, 1);
+    EXPECT_FALSE(result_.report);
 }
 
 }  // namespace
