@@ -157,7 +157,7 @@ struct Outcome {
     std::string err;
 };
 
-Outcome pellion(std::vector<std::string> args) {
+Outcome pellion(std::vector<std::string> args, bool progress = false) {
     args.insert(args.begin(), "pellion");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
@@ -165,7 +165,7 @@ Outcome pellion(std::vector<std::string> args) {
     FixedClock clock;
     Outcome run;
     run.status =
-        run_command_line(static_cast<int>(argv.size()), argv.data(), clock, out, err, false);
+        run_command_line(static_cast<int>(argv.size()), argv.data(), clock, out, err, progress);
     run.out = out.str();
     run.err = err.str();
     return run;
@@ -675,6 +675,22 @@ TEST(CliErrors, ADamagedBlockIsLeftOutAndTheRestWritten) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out.find("Zz-9"), std::string::npos);
     EXPECT_NE(run.out.find("\nAm-241,inhalation,"), std::string::npos);
+    fs::remove_all(base);
+}
+
+TEST(CliOutput, ProgressLineOnlyForAllOnATerminal) {
+    const fs::path base = temporary_folder("fixture");
+    make_fixture(base);
+    const std::vector<std::string> all = {"tabulate", "--all",  "--route",     "g",        "--ages",
+                                          "5,25",     "--data", base.string(), "--format", "csv"};
+    const Outcome shown = pellion(all, true);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.err.find("\rpellion: 733 of 733 nuclides"), std::string::npos);
+    EXPECT_TRUE(shown.err.ends_with("\r")) << "the line is cleared at the end";
+    EXPECT_EQ(pellion(all, false).err, "");
+    std::vector<std::string> named = all;
+    named[1] = "Am-241";
+    EXPECT_EQ(pellion(named, true).err, "");
     fs::remove_all(base);
 }
 
