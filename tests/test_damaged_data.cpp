@@ -436,7 +436,7 @@ TEST_F(DamagedDataTest, RiskFileCutAfterTheBlockStillServesTheNuclide) {
 // first line is read shifted: labels, site names and coefficients come from the
 // wrong bytes, and the tables show numbers that are not in the file (negative
 // risks among them). Disabled until the block check can tell such a file.
-TEST_F(DamagedDataTest, DISABLED_RiskFileWithLinesEndedByLfOnlyIsRefused) {
+TEST_F(DamagedDataTest, RiskFileWithLinesEndedByLfOnlyIsRefused) {
     fresh_case();
     replace_file(data() / "KARVOING.RSK",
                  replace_all(read_file(data() / "KARVOING.RSK"), "\r\n", "\n"));

@@ -223,7 +223,7 @@ TEST(CheckRiskBlock, FormCountFirstRecordAndTheEndOfTheFile) {
     for (const auto& c : cases) {
         TempDir dir;
         fixture::write_file(dir / "KARVOINH.RSK", std::string(c.file_size, ' '));
-        const RecordFile file(dir / "KARVOINH.RSK", RiskRecordLength);
+        RecordFile file(dir / "KARVOINH.RSK", RiskRecordLength);
         const auto problem = check_risk_block(file, "DATA/KARVOINH.RSK", c.first, c.count);
         EXPECT_EQ(!problem, c.ok) << c.what;
         if (!problem) continue;
@@ -234,9 +234,30 @@ TEST(CheckRiskBlock, FormCountFirstRecordAndTheEndOfTheFile) {
     }
 }
 
+// Lines of 59 characters ended by LF alone make 60-byte records, which a
+// 61-byte reader sees drift; the line ends then fall inside the text.
+TEST(CheckRiskBlock, RecordsOfTheWrongLengthAreAProblem) {
+    TempDir dir;
+    const std::string line(59, 'x');
+    std::string crlf, lf;
+    for (int r = 0; r < 2 * RecordsPerForm; ++r) {
+        crlf += line + "\r\n";
+        lf += line + "\n";
+    }
+    fixture::write_file(dir / "good.RSK", crlf);
+    fixture::write_file(dir / "bad.RSK", lf);
+    RecordFile good(dir / "good.RSK", RiskRecordLength);
+    RecordFile bad(dir / "bad.RSK", RiskRecordLength);
+    EXPECT_FALSE(check_risk_block(good, "DATA/KARVOING.RSK", 1, 1));
+    EXPECT_FALSE(check_risk_block(good, "DATA/KARVOING.RSK", RecordsPerForm + 1, 1));
+    const auto problem = check_risk_block(bad, "DATA/KARVOING.RSK", 1, 1);
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->message.find("line end"), std::string::npos) << problem->message;
+}
+
 TEST(CheckRiskBlock, UnopenedFileIsAProblemOnceABlockIsNeeded) {
     TempDir dir;
-    const RecordFile file(dir / "KARVOING.RSK", RiskRecordLength);
+    RecordFile file(dir / "KARVOING.RSK", RiskRecordLength);
     EXPECT_TRUE(check_risk_block(file, "DATA/KARVOING.RSK", 1, 1));
     EXPECT_FALSE(check_risk_block(file, "DATA/KARVOING.RSK", 1, 0));
 }

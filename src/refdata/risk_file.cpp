@@ -20,6 +20,8 @@ constexpr std::size_t SiteNameWidth = 40;
 // The bytes of a record that hold text; a last record without its line end
 // still holds all of them.
 constexpr std::uint64_t RecordTextBytes = 50;
+// The text of a record; its last two bytes are the line end.
+constexpr std::size_t RecordTextLength = RiskRecordLength - 2;
 
 struct CoefficientField {
     std::size_t offset, width;
@@ -44,7 +46,7 @@ std::string shown(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<DataProblem> check_risk_block(const RecordFile& file,
+std::optional<DataProblem> check_risk_block(RecordFile& file,
                                             const std::filesystem::path& shown_path, int first,
                                             int count) {
     const std::string name = shown(shown_path);
@@ -70,6 +72,24 @@ std::optional<DataProblem> check_risk_block(const RecordFile& file,
                            std::to_string(last) + ", runs past the end of the file (" +
                            std::to_string(held) + " records of " +
                            std::to_string(RiskRecordLength) + " bytes)."};
+    }
+    // Records that are not 61 bytes long (lines ended by LF alone, say) show
+    // as line ends inside the text of the label and site records.
+    RiskRecord record{};
+    for (int f = 1; f <= count; ++f) {
+        const std::int64_t label = std::int64_t(first) + std::int64_t(RecordsPerForm) * (f - 1);
+        for (int s = 0; s <= SiteCount; ++s) {
+            const std::int64_t number =
+                s == 0 ? label : label + 1 + std::int64_t(s - 1) * (1 + AgeRowCount);
+            file.read(number, record);
+            const std::string_view text(record.data(), RecordTextLength);
+            if (text.find_first_of("\r\n") != std::string_view::npos) {
+                return DataProblem{name + ": record " + std::to_string(number) +
+                                   " holds a line end inside its text; expected records of " +
+                                   std::to_string(RecordTextLength) +
+                                   " characters, each ended by CR LF."};
+            }
+        }
     }
     return std::nullopt;
 }

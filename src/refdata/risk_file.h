@@ -11,11 +11,13 @@
 
 namespace pellion {
 
-// Whether a block of count forms from record first lies wholly inside the file
-// and has a form count of 0..10 (what the arrays hold); a problem names the file.
-std::optional<DataProblem> check_risk_block(const RecordFile& file,
-                                            const std::filesystem::path& shown_path,
-                                            int first, int count);
+// Whether a block of count forms from record first lies wholly inside the file,
+// has a form count of 0..10 (what the arrays hold) and is made of 61-byte
+// records (its label and site records hold no line end in their text); a
+// problem names the file.
+std::optional<DataProblem> check_risk_block(RecordFile& file,
+                                            const std::filesystem::path& shown_path, int first,
+                                            int count);
 
 // Reads the block of count forms starting at record first into the block's
 // arrays: labels (first 50 bytes, blanks trimmed), site names (up to 40 bytes
