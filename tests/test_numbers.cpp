@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,25 @@ struct TextCase {
     double value;
     std::string_view text;
 };
+
+// Short mantissas take a quicker road than the general conversion; every
+// text must still read as the correctly rounded value.
+TEST(TextToNumber, AgreesWithCorrectRoundingOnCoefficientShapes) {
+    std::mt19937_64 random(20121108);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 18);
+        std::string text = random() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            text.push_back(static_cast<char>('0' + random() % 10));
+            if (d == 0) text.push_back('.');
+        }
+        const int exponent = static_cast<int>(random() % 80) - 40;
+        text += "E" + std::to_string(exponent);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(text_to_number(text), expected) << text;
+    }
+}
 
 TEST(NumberText, DefaultTexts) {
     const std::vector<TextCase> cases = {

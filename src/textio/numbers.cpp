@@ -235,6 +235,15 @@ void append_exponential_field(double value, const PictureField& field, std::stri
 
 }  // namespace
 
+namespace {
+
+// 10^0 .. 10^22, every one exactly representable.
+constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
 double text_to_number(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() &&
@@ -247,28 +256,34 @@ double text_to_number(std::string_view text) {
         ++pos;
     }
 
-    // The value is digits x 10^scale; leading zeros are not significant.
-    std::string digits;
+    // The value is digits x 10^scale; leading zeros are not significant. The
+    // buffer also takes the exponent for from_chars, so reading allocates nothing.
+    std::array<char, KeptDigits + 24> buffer;
+    std::size_t digit_count = 0;
+    std::uint64_t mantissa = 0;
     std::int64_t scale = 0;
     bool any_digit = false;
-    bool point_seen = false;
-    for (; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (c == '.') {
-            if (point_seen) break;
-            point_seen = true;
-            continue;
+    // Digits before the point move it right once 18 are kept; digits after it
+    // move it left while they are kept and are dropped after that.
+    const auto take_digits = [&](bool after_point) {
+        for (; pos < text.size() && is_digit(text[pos]); ++pos) {
+            const char c = text[pos];
+            any_digit = true;
+            if (digit_count == 0 && c == '0') {
+                scale -= after_point;
+            } else if (digit_count < KeptDigits) {
+                buffer[digit_count++] = c;
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+                scale -= after_point;
+            } else {
+                scale += !after_point;
+            }
         }
-        if (!is_digit(c)) break;
-        any_digit = true;
-        if (digits.empty() && c == '0') {
-            if (point_seen) --scale;
-        } else if (digits.size() < KeptDigits) {
-            digits.push_back(c);
-            if (point_seen) --scale;
-        } else if (!point_seen) {
-            ++scale;
-        }
+    };
+    take_digits(false);
+    if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        take_digits(true);
     }
     if (!any_digit) return 0.0;
 
@@ -287,19 +302,27 @@ double text_to_number(std::string_view text) {
         }
         if (exponent_negative) exponent = -exponent;
     }
-    if (digits.empty()) return 0.0;
+    if (digit_count == 0) return 0.0;
 
     // Beyond the range of a real: overflow reads as infinity, underflow as zero.
     const std::int64_t power = scale + exponent;
-    const std::int64_t magnitude = power + static_cast<std::int64_t>(digits.size());
+    const std::int64_t magnitude = power + static_cast<std::int64_t>(digit_count);
+    // Both operands exact, so one multiplication or division rounds correctly:
+    // the same value as the general conversion, without its cost.
+    constexpr std::uint64_t ExactMantissa = std::uint64_t{1} << 53;
+    if (mantissa <= ExactMantissa && power >= -22 && power <= 22) {
+        const double m = static_cast<double>(mantissa);
+        const double value = power < 0 ? m / ExactPowersOfTen[-power] : m * ExactPowersOfTen[power];
+        return negative ? -value : value;
+    }
     double value = 0.0;
     if (magnitude > 400) {
         value = std::numeric_limits<double>::infinity();
     } else if (magnitude >= -400) {
-        std::string normal = digits;
-        normal.push_back('e');
-        normal += std::to_string(power);
-        const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+        char* end = buffer.data() + digit_count;
+        *end++ = 'e';
+        end = std::to_chars(end, buffer.data() + buffer.size(), power).ptr;
+        const auto result = std::from_chars(buffer.data(), end, value);
         if (result.ec == std::errc::result_out_of_range) {
             value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
         }
