@@ -295,7 +295,7 @@ TEST_F(DamagedDataTest, DataRefusedAtStartIsNamed) {
                              fs::remove(d / file);
                              fs::create_symlink(file, d / file);
                          },
-                         file, ""});
+                         file, "cannot be opened"});
         // An empty risk file is only found out once its route is chosen (below).
         if (!file.ends_with(".RSK")) {
             cases.push_back({file + " empty",

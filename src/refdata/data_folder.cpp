@@ -81,7 +81,11 @@ Found find_data_file(const fs::path& folder, const Expected& expected) {
 
     std::error_code error;
     const auto status = fs::status(found.path, error);
-    if (!entry || !fs::exists(status)) {
+    if (entry && error && error != std::errc::no_such_file_or_directory) {
+        // There but unusable, e.g. a link that loops or points nowhere it may go.
+        found.problem =
+            DataProblem{name + ": cannot be opened for reading (" + error.message() + ")."};
+    } else if (!entry || !fs::exists(status)) {
         found.problem =
             DataProblem{name + ": not found; expected " + std::string(expected.what) + "."};
     } else if (fs::is_directory(status)) {
