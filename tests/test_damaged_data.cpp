@@ -149,9 +149,11 @@ class DamagedDataTest : public ::testing::Test {
     }
 
     // The rows run together, so that a message wrapped onto the next row reads whole.
+    // The rows as one text, each without its trailing blanks, so that a message
+    // broken over rows reads as one.
     std::string screen(int first_row, int last_row) const {
         std::string text;
-        for (int r = first_row; r <= last_row; ++r) text += console_->row_text(r);
+        for (int r = first_row; r <= last_row; ++r) text += row(r);
         return text;
     }
     std::string row(int r) const {

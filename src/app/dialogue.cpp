@@ -93,6 +93,31 @@ std::string absolute_text(const std::filesystem::path& path) {
     return normal.string();
 }
 
+// A message from column 2 on, over as many lines as it needs, broken at blanks
+// so that no word is cut at the edge of the screen.
+void print_message(Console& console, std::string_view message) {
+    const std::size_t width = static_cast<std::size_t>(console.columns()) - 1;
+    std::string line;
+    std::size_t start = 0;
+    while (start <= message.size()) {
+        std::size_t end = message.find(' ', start);
+        if (end == std::string_view::npos) end = message.size();
+        const std::string_view word = message.substr(start, end - start);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            console.print_text(" " + line);
+            console.end_line();
+            line.clear();
+        }
+        if (!word.empty()) {
+            if (!line.empty()) line.push_back(' ');
+            line += word;
+        }
+        start = end + 1;
+    }
+    console.print_text(" " + line);
+    console.end_line();
+}
+
 void blank_row(Console& console, int row) {
     console.locate(row, 1);
     console.print_text(std::string(BlankWidth, ' '));
@@ -164,11 +189,9 @@ bool Dialogue::start() {
         console_.set_colour(PromptColour, KeepColour);
         console_.print_text(" The reference data cannot be used:");
         console_.end_line();
-        console_.print_text(" " + data.problem->message);
-        console_.end_line();
-        console_.print_text(" (The program looks for them in the folder DATA of " +
-                            absolute_text(base_) + ".)");
-        console_.end_line();
+        print_message(console_, data.problem->message);
+        print_message(console_, "(The program looks for them in the folder DATA of " +
+                                    absolute_text(base_) + ".)");
         console_.end_line();
         pause_for_key(console_, ExitKey);
         return false;
@@ -202,8 +225,7 @@ void Dialogue::open_report() {
     const int cursor_row = console_.cursor_row();
     console_.locate(NuclideRow, 1);
     console_.set_colour(PromptColour, KeepColour);
-    console_.print_text(" No report can be written: " + no_report_reason_ + ".");
-    console_.end_line();
+    print_message(console_, "No report can be written: " + no_report_reason_ + ".");
     console_.print_text(" The tables are still shown on the screen.");
     console_.end_line();
     console_.end_line();
@@ -253,10 +275,8 @@ bool Dialogue::ask_route() {
     if (const auto problem = check_risk_block(*risk_file_, shown(risk_path, base_),
                                               location.first_record, location.form_count)) {
         console_.locate(AgeRow, 1);
-        console_.print_text(" " + problem->message);
-        console_.end_line();
-        console_.print_text(" The tables of " + nuclide_ + " cannot be made for this route.");
-        console_.end_line();
+        print_message(console_, problem->message);
+        print_message(console_, "The tables of " + nuclide_ + " cannot be made for this route.");
         console_.end_line();
         pause_for_key(console_, ContinueKey);
         no_report_reason_ = "the reference data of " + nuclide_ + " are damaged";
