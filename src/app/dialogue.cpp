@@ -1,6 +1,5 @@
 #include "app/dialogue.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "app/prompts.h"
 #include "app/report.h"
+#include "app/report_head.h"
 #include "app/screen_frame.h"
 #include "app/tables_view.h"
 #include "calc/risk_table.h"
@@ -37,27 +37,6 @@ constexpr std::string_view AgePrompt =
     " Initial and Final Ages at Exposure (e.g., 5, 25) or Enter to exit -> ";
 constexpr std::string_view ContinueKey = " Press any key to continue....";
 constexpr std::string_view ExitKey = " Press any key to exit....";
-
-constexpr std::array<std::string_view, 12> MonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-
-std::string two_digits(int value) {
-    const int v = value < 0 ? 0 : value % 100;
-    return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
-}
-
-// "December 19, 2012"
-std::string report_date_line(const LocalDateTime& date) {
-    const std::string_view month =
-        date.month >= 1 && date.month <= 12 ? MonthNames[date.month - 1] : std::string_view{};
-    return std::string(month) + " " + two_digits(date.day) + ", " + std::to_string(date.year);
-}
-
-// mmddyy
-std::string date_stamp(const LocalDateTime& date) {
-    return two_digits(date.month) + two_digits(date.day) + two_digits(date.year % 100);
-}
 
 bool is_blank(std::string_view text) {
     return text.find_first_not_of(' ') == std::string::npos;
@@ -165,7 +144,7 @@ class Dialogue {
     NuclideIndexRecord record_;
     IntakeRoute route_ = IntakeRoute::Inhalation;
     std::string date_line_;
-    std::string date_stamp_;
+    LocalDateTime start_time_;
     std::string report_name_;
     // Why no report will come of this run; empty while one still can.
     std::string no_report_reason_;
@@ -205,9 +184,8 @@ bool Dialogue::start() {
                       rates.water_male, rates.water_female, rates.diet_male, rates.diet_female);
     console_.end_line();
 
-    const LocalDateTime start_time = clock_.now();
-    date_line_ = report_date_line(start_time);
-    date_stamp_ = date_stamp(start_time);
+    start_time_ = clock_.now();
+    date_line_ = report_date_line(start_time_);
     open_report();
     console_.set_colour(PromptColour, KeepColour);
     return true;
@@ -267,9 +245,7 @@ bool Dialogue::ask_route() {
     const BlockLocation location = block_location(record_, route_);
 
     const LocalDateTime route_time = clock_.now();
-    const char letter = route_ == IntakeRoute::Inhalation ? 'H' : 'G';
-    report_name_ = safe_file_name(nuclide_) + "_" + letter + date_stamp_ + "_" +
-                   two_digits(route_time.hour) + two_digits(route_time.minute) + ".TXT";
+    report_name_ = report_file_name(nuclide_, route_letter(route_), start_time_, route_time);
     console_.end_line();
 
     if (const auto problem = check_risk_block(*risk_file_, shown(risk_path, base_),
@@ -339,11 +315,7 @@ void Dialogue::refuse_ages(std::string_view message) {
 }
 
 void Dialogue::run_range(int initial_age, int final_age) {
-    report_.write_line(std::string(14, ' ') + " KARVO Age- and Gender-Specific Risk Coefficients");
-    const int indent = whole_divide(78.0 - static_cast<double>(date_line_.size()), 2.0);
-    report_.write_line(std::string(static_cast<std::size_t>(indent > 0 ? indent : 0), ' ') +
-                       date_line_);
-    report_.write_line("");
+    write_report_head(report_, date_line_);
 
     tabulate_intake_factors(console_, report_, route_, population_, initial_age, final_age);
     if (route_ == IntakeRoute::Ingestion) {

@@ -26,6 +26,14 @@ std::string report_date_line(const LocalDateTime& date) {
     return std::string(month) + " " + two_digits(date.day) + ", " + std::to_string(date.year);
 }
 
+std::string report_file_name(std::string_view nuclide, char route_letter,
+                             const LocalDateTime& start, const LocalDateTime& route_time) {
+    const char letter = route_letter == 'h' || route_letter == 'H' ? 'H' : 'G';
+    return safe_file_name(nuclide) + "_" + letter + two_digits(start.month) +
+           two_digits(start.day) + two_digits(start.year % 100) + "_" +
+           two_digits(route_time.hour) + two_digits(route_time.minute) + ".TXT";
+}
+
 void write_report_head(ReportFile& report, const std::string& date_line) {
     report.write_line(std::string(14, ' ') + " KARVO Age- and Gender-Specific Risk Coefficients");
     const int indent = whole_divide(78.0 - static_cast<double>(date_line.size()), 2.0);

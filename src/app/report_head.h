@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/clock.h"
 #include "app/report.h"
@@ -10,6 +11,12 @@ namespace pellion {
 
 // "December 19, 2012": the month in full, the day with its leading zero.
 std::string report_date_line(const LocalDateTime& date);
+
+// The report's final name: nuclide, route letter H or G, the start date as
+// mmddyy, and the time the route was chosen as hhmm, e.g. Am-241_H121912_1405.TXT.
+// Characters unsafe in a file name become "_".
+std::string report_file_name(std::string_view nuclide, char route_letter,
+                             const LocalDateTime& start, const LocalDateTime& route_time);
 
 // The series title, the date line centred on 78 columns, and an empty line.
 void write_report_head(ReportFile& report, const std::string& date_line);
