@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/report.h"
 #include "textio/codepage.h"
 
 namespace pellion {
@@ -74,19 +75,6 @@ std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i) {
 
 std::string cause(int error_number) {
     return std::strerror(error_number);
-}
-
-bool write_all(int fd, std::string_view bytes, int& error_number) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error_number = errno;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace

@@ -16,20 +16,6 @@ std::string cause(int error_number) {
     return std::strerror(error_number);
 }
 
-// Hands all of bytes to fd, resuming after interruptions and short writes.
-bool write_all(int fd, std::string_view bytes, int& error_number) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error_number = errno;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // name with "_n" before its extension: "A_H1_2.TXT".
 std::string numbered_name(std::string_view name, int number) {
     if (number < 2) return std::string(name);
@@ -48,6 +34,19 @@ bool links_unsupported(int error_number) {
 constexpr int MaxNumberedNames = 9999;
 
 }  // namespace
+
+bool write_all(int fd, std::string_view bytes, int& error_number) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            error_number = errno;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 ReportFile::~ReportFile() {
     close();

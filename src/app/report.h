@@ -13,7 +13,7 @@ namespace pellion {
 inline constexpr std::string_view ScratchReportName = "Scratch.TXT";
 
 class ReportFile {
-public:
+  public:
     ReportFile() = default;
     ~ReportFile();
     ReportFile(const ReportFile&) = delete;
@@ -45,7 +45,7 @@ public:
     void close();
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     int fd_ = -1;
     bool in_memory_ = false;
     std::string memory_;
@@ -54,6 +54,10 @@ private:
     bool failed_ = false;
     std::string error_;
 };
+
+// Hands all of bytes to the file descriptor, resuming after interruptions and
+// short writes; false with error_number set when the system refuses.
+bool write_all(int fd, std::string_view bytes, int& error_number);
 
 // A name safe inside the report folder: path separators and control
 // characters become "_".
