@@ -2,14 +2,17 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <iterator>
 #include <map>
 #include <string>
@@ -221,13 +224,12 @@ struct TerminalBackend::State {
     int cursor_row = 1;
     int cursor_column = 1;
 
-    // A key read while looking for Alt + letter that belongs to the next event.
-    bool have_held_key = false;
-    int held_status = 0;
-    wint_t held_key = 0;
+    // The grid changed since it was last drawn.
+    bool dirty = false;
 
     short pair_of(int attribute);
     void draw();
+    void draw_unless_input_waits();
     int read_key(wint_t& key);
 };
 
@@ -254,7 +256,19 @@ void TerminalBackend::State::draw() {
                                    " x " + std::to_string(rows) + " (now " + std::to_string(COLS) +
                                    " x " + std::to_string(LINES) + ")";
         attrset(A_NORMAL);
-        mvaddnstr(0, 0, notice.c_str(), COLS);
+        // Wrapped at blanks, so that a very narrow terminal shows all of it.
+        std::size_t start = 0;
+        const auto width = static_cast<std::size_t>(COLS > 0 ? COLS : 1);
+        for (int line = 0; line < LINES && start < notice.size(); ++line) {
+            std::size_t length = std::min(notice.size() - start, width);
+            if (start + length < notice.size()) {
+                const std::size_t blank = notice.rfind(' ', start + length);
+                if (blank != std::string::npos && blank > start) length = blank - start;
+            }
+            mvaddnstr(line, 0, notice.c_str() + start, static_cast<int>(length));
+            start += length;
+            while (start < notice.size() && notice[start] == ' ') ++start;
+        }
         curs_set(0);
         refresh();
         return;
@@ -276,13 +290,49 @@ void TerminalBackend::State::draw() {
     refresh();
 }
 
+// Drawing the whole grid for every key made a long paste take half a minute; the
+// screen only has to be right once the program waits for the user again.
+void TerminalBackend::State::draw_unless_input_waits() {
+    if (!dirty) return;
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, 0) > 0) return;
+    dirty = false;
+    draw();
+}
+
+// One key: a curses key code (KEY_CODE_YES) or a character of the locale's
+// encoding (OK), assembled here from single bytes rather than by wget_wch,
+// which swallows the keys that follow an invalid byte. A byte that cannot
+// continue the character begun is read again as the start of the next one, so
+// a stray byte costs only itself.
 int TerminalBackend::State::read_key(wint_t& key) {
-    if (have_held_key) {
-        have_held_key = false;
-        key = held_key;
-        return held_status;
+    std::mbstate_t shift_state{};
+    bool in_character = false;
+    for (;;) {
+        draw_unless_input_waits();
+        errno = 0;
+        const int code = wgetch(stdscr);
+        if (code == ERR) return ERR;
+        if (code >= KEY_MIN) {
+            key = static_cast<wint_t>(code);
+            return KEY_CODE_YES;
+        }
+        const char byte = static_cast<char>(code);
+        wchar_t wide = 0;
+        const std::size_t length = std::mbrtowc(&wide, &byte, 1, &shift_state);
+        if (length == static_cast<std::size_t>(-2)) {
+            in_character = true;
+            continue;
+        }
+        if (length == static_cast<std::size_t>(-1)) {
+            shift_state = std::mbstate_t{};
+            if (in_character) ungetch(code);
+            in_character = false;
+            continue;
+        }
+        key = static_cast<wint_t>(wide);
+        return OK;
     }
-    return wget_wch(stdscr, &key);
 }
 
 TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
@@ -352,7 +402,7 @@ void TerminalBackend::show(const Console& console) {
     }
     s.cursor_row = console.cursor_row();
     s.cursor_column = console.cursor_column();
-    s.draw();
+    s.dirty = true;
 }
 
 KeyEvent TerminalBackend::next_event() {
@@ -372,7 +422,7 @@ KeyEvent TerminalBackend::next_event() {
         if (status == KEY_CODE_YES) {
             switch (key) {
                 case KEY_RESIZE:
-                    if (!s.cells.empty()) s.draw();
+                    s.dirty = !s.cells.empty();
                     continue;
                 case KEY_MOUSE: {
                     MEVENT mouse;
@@ -396,19 +446,16 @@ KeyEvent TerminalBackend::next_event() {
         if (key == Escape) {
             // Alt + letter arrives as Escape and the letter at once.
             wtimeout(stdscr, EscapeDelayMs);
-            wint_t next = 0;
-            const int next_status = wget_wch(stdscr, &next);
+            const int next = wgetch(stdscr);
             wtimeout(stdscr, -1);
-            if (next_status == OK) {
-                if (const unsigned char code = alt_scan_code(next); code != 0) {
+            if (next != ERR && next < KEY_MIN) {
+                if (const unsigned char code = alt_scan_code(static_cast<wint_t>(next));
+                    code != 0) {
                     return KeyEvent::extended(code);
                 }
             }
-            if (next_status != ERR) {
-                s.have_held_key = true;
-                s.held_status = next_status;
-                s.held_key = next;
-            }
+            // Anything else belongs to the next event.
+            if (next != ERR) ungetch(next);
             return KeyEvent::character(Escape);
         }
         if (key == L'\n') return KeyEvent::character(13);
