@@ -383,6 +383,10 @@ TEST_F(FaultsTest, AFullDiskIsReportedAtTheEndAndAnEarlierReportStaysIntact) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Am-241_G010125_0900.TXT", "Scratch.TXT"}));
     EXPECT_FALSE(fs::exists(workspace.opened_log())) << "a report was handed to the desktop";
+    // The line the disk took only part of is cut off again.
+    const std::string scratch = read_file(output / "Scratch.TXT");
+    EXPECT_FALSE(scratch.empty());
+    EXPECT_TRUE(lines_end_in_cr_lf(scratch));
 }
 
 // The report stays writable through the file the program holds open, but its

@@ -58,6 +58,7 @@ bool ReportFile::create(const std::filesystem::path& folder) {
     failed_ = false;
     error_.clear();
     path_ = folder / ScratchReportName;
+    size_ = 0;
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         failed_ = true;
@@ -90,10 +91,21 @@ void ReportFile::end_line() {
         line_.clear();
         return;
     }
+    hand_over_line();
+}
+
+// A line the file does not take whole is cut off again, so the report never
+// ends in a partial line (a full disk takes part of a write).
+void ReportFile::hand_over_line() {
     int error_number = 0;
-    if (!write_all(fd_, line_, error_number)) {
+    if (write_all(fd_, line_, error_number)) {
+        size_ += line_.size();
+    } else {
         failed_ = true;
         error_ = "cannot write to " + std::string(ScratchReportName) + ": " + cause(error_number);
+        if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+            // The cause reported is the write's; the partial line stays.
+        }
     }
     line_.clear();
 }
@@ -106,15 +118,8 @@ void ReportFile::close() {
         return;
     }
     if (fd_ < 0) return;
-    if (!line_.empty() && !failed_) {
-        // An unfinished last line still belongs to the report.
-        int error_number = 0;
-        if (!write_all(fd_, line_, error_number)) {
-            failed_ = true;
-            error_ =
-                "cannot write to " + std::string(ScratchReportName) + ": " + cause(error_number);
-        }
-    }
+    // An unfinished last line still belongs to the report.
+    if (!line_.empty() && !failed_) hand_over_line();
     line_.clear();
     if (::close(fd_) != 0 && errno != EINTR && !failed_) {
         failed_ = true;

@@ -2,6 +2,7 @@
 // runs, and given its final name at the end without replacing any other file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,7 +47,10 @@ class ReportFile {
     const std::filesystem::path& path() const { return path_; }
 
   private:
+    void hand_over_line();
+
     int fd_ = -1;
+    std::uint64_t size_ = 0;  // bytes of the lines the file took whole
     bool in_memory_ = false;
     std::string memory_;
     std::string line_;
