@@ -27,6 +27,8 @@
 #include "refdata/nuclide_index.h"
 #include "refdata/population.h"
 #include "refdata/risk_file.h"
+#include "small_data_set.h"
+#include "test_files.h"
 #include "textio/codepage.h"
 #include "textio/scripted_backend.h"
 
@@ -34,29 +36,12 @@ namespace pellion {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int RecordsPerBlock = 1 + 14 * (1 + 111);
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string printed(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
-std::string padded(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-}
+using small_data_set::index_bytes;
+using small_data_set::organ_name;
+using small_data_set::RecordsPerBlock;
+using small_data_set::write_population;
+using test_files::read_file;
+using test_files::write_file;
 
 fs::path temporary_folder(const char* tag) {
     std::string pattern = std::string("/tmp/pellion_cli_") + tag + "_XXXXXX";
@@ -64,50 +49,16 @@ fs::path temporary_folder(const char* tag) {
     return pattern;
 }
 
-// Coefficients constant over age, so that every weighted mean is the
-// coefficient itself: male mortality site * 1e-10, female site * 2e-10, male
-// morbidity site * 3e-10, female site * 4e-10. Site 3's name holds a comma and
-// a quote, site 4's an 8-bit e-acute.
-std::string risk_block(std::string_view label) {
-    std::string block = padded(std::string(label), 59) + "\r\n";
-    for (int site = 1; site <= 14; ++site) {
-        std::string name = "Organ" + std::to_string(site);
-        if (site == 3) name = "Gut, \"upper\"";
-        if (site == 4) name = "Os \xE9tal";
-        block += padded("Site " + std::to_string(site) + ": " + name, 59) + "\r\n";
-        const std::string age_record =
-            "   " + printed("%10.3E", site * 1e-10) + printed("%9.2E", site * 2e-10) +
-            std::string(9, ' ') + printed("%10.3E", site * 3e-10) + printed("%9.2E", site * 4e-10) +
-            std::string(9, ' ') + "\r\n";
-        for (int age = 0; age <= 110; ++age) block += age_record;
-    }
-    return block;
+// Site 3's name holds a comma and a quote, site 4's an 8-bit e-acute, for the
+// CSV and JSON escapes.
+std::string escaped_site_name(int site) {
+    if (site == 3) return "Gut, \"upper\"";
+    if (site == 4) return "Os \xE9tal";
+    return organ_name(site);
 }
 
-struct IndexEntry {
-    std::string name;
-    int ingestion_first = 0, ingestion_forms = 0;
-    int inhalation_first = 0, inhalation_forms = 0;
-};
-
-std::string index_bytes(std::vector<IndexEntry> entries, bool sort) {
-    for (int n = 0; static_cast<int>(entries.size()) < 733; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Q%03d", n);
-        entries.push_back({name, 0, 0, 0, 0});
-    }
-    if (sort) {
-        std::sort(entries.begin(), entries.end(),
-                  [](const IndexEntry& a, const IndexEntry& b) { return a.name < b.name; });
-    }
-    std::string index;
-    for (const IndexEntry& e : entries) {
-        char record[64];
-        std::snprintf(record, sizeof record, "%-7s%10s%8d%2d%8d%2d\r\n", e.name.c_str(), "",
-                      e.ingestion_first, e.ingestion_forms, e.inhalation_first, e.inhalation_forms);
-        index += record;
-    }
-    return index;
+std::string risk_block(std::string_view label) {
+    return small_data_set::risk_block(label, escaped_site_name);
 }
 
 // DATA with Am-241 (one form each route, constant coefficients), Zz-9 whose
@@ -121,24 +72,7 @@ void make_fixture(const fs::path& base) {
     write_file(base / "DATA" / "KARVOINH.RSK", risk_block("Inhalation - F   5.0E-04"));
     write_file(base / "DATA" / "KARVOING.RSK", risk_block("Form 1:  5.0E-04"));
 
-    std::string life = "Life table\r\nfor tests\r\n  age            male     female\r\n";
-    for (int age = 0; age <= 110; ++age) {
-        const double male = age < 105 ? 100000.0 - 800.0 * age : 0.0;
-        const double female = age < 105 ? 100000.0 - 700.0 * age : 0.0;
-        life += printed("%6.0f", age) + std::string(11, ' ') + printed("%11.1f", male) +
-                printed("%11.1f", female) + "\r\n";
-    }
-    write_file(base / "DATA" / "Surv90e.dat", life);
-
-    std::string usage = "Intake rates\r\nfor tests\r\nper day\r\n  age\r\n";
-    for (int age = 0; age <= 110; ++age) {
-        usage += printed("%7.0f", age);
-        for (const double rate : {15.0, 14.0, 1.5, 1.2, 2500.0, 2000.0}) {
-            usage += printed("%10.3f", rate);
-        }
-        usage += "\r\n";
-    }
-    write_file(base / "DATA" / "usage.dat", usage);
+    write_population(base);
 }
 
 class FixedClock final : public Clock {

@@ -16,28 +16,20 @@
 #include <vector>
 
 #include "app/dialogue.h"
+#include "test_files.h"
 #include "textio/scripted_backend.h"
 
 namespace pellion {
 namespace {
 
 namespace fs = std::filesystem;
+using test_files::read_file;
+using test_files::write_file;
 
 constexpr int RecordsPerForm = 1 + 14 * (1 + 111);
 constexpr std::size_t IndexRecordBytes = 39, RiskRecordBytes = 61;
 constexpr std::string_view DataFileNames[] = {"RskInd.NDX", "KARVOINH.RSK", "KARVOING.RSK",
                                               "Surv90e.dat", "usage.dat"};
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
 
 // Replaces a file (or the link to the shared copy) by new bytes, so that the
 // shared sample set is never changed.

@@ -13,58 +13,20 @@
 #include <vector>
 
 #include "app/dialogue.h"
+#include "small_data_set.h"
+#include "test_files.h"
 #include "textio/scripted_backend.h"
 
 namespace pellion {
 namespace {
 
 namespace fs = std::filesystem;
+using test_files::read_file;
+using test_files::write_file;
+using namespace small_data_set;
 
-constexpr int RecordsPerBlock = 1 + 14 * (1 + 111);
 constexpr unsigned char YellowOnBlue = 0x1E;
 constexpr unsigned char WhiteOnBlue = 0x1F;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string printed(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
-std::string padded(std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-}
-
-struct IndexEntry {
-    std::string name;
-    int ingestion_first = 0, ingestion_forms = 0;
-    int inhalation_first = 0, inhalation_forms = 0;
-};
-
-// A block of one form: coefficients that vary by site and sex but not by age.
-std::string risk_block(std::string_view label) {
-    std::string block = padded(std::string(label), 59) + "\r\n";
-    for (int site = 1; site <= 14; ++site) {
-        block +=
-            padded("Site " + std::to_string(site) + ": Organ" + std::to_string(site), 59) + "\r\n";
-        const std::string age_record =
-            "   " + printed("%10.3E", site * 1e-10) + printed("%9.2E", site * 2e-10) +
-            std::string(9, ' ') + printed("%10.3E", site * 3e-10) + printed("%9.2E", site * 4e-10) +
-            std::string(9, ' ') + "\r\n";
-        for (int age = 0; age <= 110; ++age) block += age_record;
-    }
-    return block;
-}
 
 // DATA with an index of 733 names (a few with blocks), one block per risk
 // file, a life table in which nobody lives past 104, and constant intake rates;
@@ -73,49 +35,16 @@ void make_data_set(const fs::path& base) {
     fs::create_directories(base / "DATA");
     fs::create_directories(base / "Output");
 
-    std::vector<IndexEntry> entries = {
+    const std::string index = index_bytes({
         {"Am-241", 1, 1, 1, 1},
         {"Ab/1", 1, 1, 1, 1},
         {"Zz-9", 1, 1, 1 + RecordsPerBlock, 1},  // inhalation block past the end
-    };
-    for (int n = 0; static_cast<int>(entries.size()) < 733; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Q%03d", n);
-        entries.push_back({name, 0, 0, 0, 0});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const IndexEntry& a, const IndexEntry& b) { return a.name < b.name; });
-    std::string index;
-    for (const IndexEntry& e : entries) {
-        char record[64];
-        std::snprintf(record, sizeof record, "%-7s%10s%8d%2d%8d%2d\r\n", e.name.c_str(), "",
-                      e.ingestion_first, e.ingestion_forms, e.inhalation_first, e.inhalation_forms);
-        index += record;
-    }
+    });
     ASSERT_EQ(index.size(), 733u * 39u);
     write_file(base / "DATA" / "RskInd.NDX", index);
-
     write_file(base / "DATA" / "KARVOINH.RSK", risk_block("Inhalation - F   5.0E-04"));
     write_file(base / "DATA" / "KARVOING.RSK", risk_block("Form 1:  5.0E-04"));
-
-    std::string life = "Life table\r\nfor tests\r\n  age            male     female\r\n";
-    for (int age = 0; age <= 110; ++age) {
-        const double male = age < 105 ? 100000.0 - 800.0 * age : 0.0;
-        const double female = age < 105 ? 100000.0 - 700.0 * age : 0.0;
-        life += printed("%6.0f", age) + std::string(11, ' ') + printed("%11.1f", male) +
-                printed("%11.1f", female) + "\r\n";
-    }
-    write_file(base / "DATA" / "Surv90e.dat", life);
-
-    std::string usage = "Intake rates\r\nfor tests\r\nper day\r\n  age\r\n";
-    for (int age = 0; age <= 110; ++age) {
-        usage += printed("%7.0f", age);
-        for (const double rate : {15.0, 14.0, 1.5, 1.2, 2500.0, 2000.0}) {
-            usage += printed("%10.3f", rate);
-        }
-        usage += "\r\n";
-    }
-    write_file(base / "DATA" / "usage.dat", usage);
+    write_population(base);
 }
 
 class FakeClock final : public Clock {

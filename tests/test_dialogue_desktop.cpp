@@ -11,16 +11,14 @@
 #include <thread>
 
 #include "app/desktop.h"
+#include "test_files.h"
 
 namespace pellion {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_files::read_file;
+using test_files::write_file;
 
 class SystemDesktopTest : public ::testing::Test {
   protected:

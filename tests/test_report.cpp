@@ -8,21 +8,14 @@
 #include <string>
 
 #include "app/report.h"
+#include "test_files.h"
 
 namespace pellion {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using test_files::read_file;
+using test_files::write_file;
 
 class ReportTest : public ::testing::Test {
   protected:

@@ -21,9 +21,13 @@
 #include <string_view>
 #include <vector>
 
+#include "test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using pellion::test_files::read_file;
+using pellion::test_files::write_file;
 
 constexpr int IndexRecords = 733;
 constexpr int IndexRecordLength = 39;
@@ -31,18 +35,6 @@ constexpr int RiskRecordLength = 61;
 constexpr int Sites = 14;
 constexpr int Ages = 111;
 constexpr int RecordsPerForm = 1 + Sites * (1 + Ages);  // 1569
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::uint64_t fnv1a(std::string_view bytes) {
     std::uint64_t h = 1469598103934665603ULL;
