@@ -16,17 +16,40 @@ RecordFile::RecordFile(const std::filesystem::path& path, int record_length)
 }
 
 std::size_t RecordFile::read(std::int64_t record_number, std::span<char> out) {
-    ++reads_;
-    // The next sequential read follows this record; a record below 1 (the
-    // positioning read before record 1) leaves the next one at record 1.
-    next_record_ = std::max<std::int64_t>(record_number + 1, 1);
-    if (!file_.is_open()) return 0;
-    std::fill(out.begin(), out.end(), '\0');
-    if (record_number < 1 || record_length_ <= 0) return 0;
+    return read_records(
+        record_number, 1,
+        out.first(std::min<std::size_t>(out.size(), std::size_t(std::max(record_length_, 0)))),
+        out);
+}
 
-    const std::uint64_t offset = std::uint64_t(record_number - 1) * std::uint64_t(record_length_);
-    if (offset >= size_) return 0;
-    const std::uint64_t wanted = std::min<std::uint64_t>(out.size(), std::uint64_t(record_length_));
+std::size_t RecordFile::read_next(std::span<char> out) {
+    return read(next_record_, out);
+}
+
+std::size_t RecordFile::read_next_records(std::int64_t count, std::span<char> out) {
+    return read_records(next_record_, count, out, out);
+}
+
+// Records first .. first + count - 1 into into (zero-filled past the end of the
+// file, and for numbers below 1, which no record has); all of zeroed is cleared
+// first. The next sequential read follows the last of them.
+std::size_t RecordFile::read_records(std::int64_t first, std::int64_t count, std::span<char> into,
+                                     std::span<char> zeroed) {
+    count = std::max<std::int64_t>(count, 0);
+    reads_ += std::uint64_t(count);
+    next_record_ = std::max<std::int64_t>(first + count, 1);
+    if (!file_.is_open()) return 0;
+    std::fill(zeroed.begin(), zeroed.end(), '\0');
+    if (record_length_ <= 0) return 0;
+
+    const std::int64_t missing = std::clamp<std::int64_t>(1 - first, 0, count);
+    const std::uint64_t length = std::uint64_t(record_length_);
+    const std::uint64_t skip =
+        std::min<std::uint64_t>(std::uint64_t(missing) * length, into.size());
+    const std::uint64_t offset = std::uint64_t(first + missing - 1) * length;
+    if (count == missing || offset >= size_) return 0;
+    const std::uint64_t wanted =
+        std::min<std::uint64_t>(into.size() - skip, std::uint64_t(count - missing) * length);
     const std::uint64_t available = std::min(wanted, size_ - offset);
 
     // Seeking drops the stream's buffer, so sequential reads skip it.
@@ -34,15 +57,11 @@ std::size_t RecordFile::read(std::int64_t record_number, std::span<char> out) {
         file_.clear();
         file_.seekg(std::streamoff(offset));
     }
-    file_.read(out.data(), std::streamsize(available));
+    file_.read(into.data() + skip, std::streamsize(available));
     const auto got = file_.gcount() > 0 ? std::uint64_t(file_.gcount()) : 0;
     position_ = file_ ? offset + got : NoPosition;
     file_.clear();
     return std::size_t(got);
-}
-
-std::size_t RecordFile::read_next(std::span<char> out) {
-    return read(next_record_, out);
 }
 
 }  // namespace pellion

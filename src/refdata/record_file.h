@@ -23,11 +23,17 @@ public:
     std::size_t read(std::int64_t record_number, std::span<char> out);
     // The next record after the one read last.
     std::size_t read_next(std::span<char> out);
+    // The next count records after the one read last, in one read, into out
+    // (count x record_length bytes); the same as count calls of read_next.
+    std::size_t read_next_records(std::int64_t count, std::span<char> out);
 
     // Records read so far (tests count the probes of a search).
     std::uint64_t reads() const { return reads_; }
 
 private:
+    std::size_t read_records(std::int64_t first, std::int64_t count, std::span<char> into,
+                             std::span<char> zeroed);
+
     std::ifstream file_;
     int record_length_ = 0;
     std::uint64_t size_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "refdata/nuclide_index.h"
 #include "textio/numbers.h"
@@ -29,12 +30,11 @@ struct CoefficientField {
 constexpr CoefficientField MortalityMale{3, 10}, MortalityFemale{13, 9};
 constexpr CoefficientField MorbidityMale{31, 10}, MorbidityFemale{41, 9};
 
-double coefficient(const RiskRecord& record, CoefficientField f) {
-    return text_to_number(std::string_view(record.data() + f.offset, f.width));
+double coefficient(std::string_view record, CoefficientField f) {
+    return text_to_number(record.substr(f.offset, f.width));
 }
 
-std::string site_name(const RiskRecord& record) {
-    const std::string_view whole(record.data(), record.size());
+std::string site_name(std::string_view whole) {
     const auto colon = whole.find(':');
     const std::size_t start = colon == std::string_view::npos ? 0 : colon + 1;
     return std::string(trim_blanks(whole.substr(start, SiteNameWidth)));
@@ -100,18 +100,25 @@ void load_risk_block(RecordFile& file, RiskCoefficientSet& mortality, RiskCoeffi
     count = std::clamp(count, 0, MaxForms);
     RiskRecord record{};
     file.read(std::int64_t(first) - 1, record);  // positions the next read at record first
+    // The whole block in one read, then record by record in file order.
+    std::vector<char> block(std::size_t(count) * RecordsPerForm * RiskRecordLength);
+    file.read_next_records(std::int64_t(count) * RecordsPerForm, block);
+    std::size_t next = 0;
+    const auto next_record = [&block, &next] {
+        const std::string_view text(block.data() + next, RiskRecordLength);
+        next += RiskRecordLength;
+        return text;
+    };
     for (int f = 1; f <= count; ++f) {
-        file.read_next(record);
-        form_labels[f] = std::string(trim_blanks(std::string_view(record.data(), LabelWidth)));
+        form_labels[f] = std::string(trim_blanks(next_record().substr(0, LabelWidth)));
         for (int s = 1; s <= SiteCount; ++s) {
-            file.read_next(record);
-            site_names[s] = site_name(record);
+            site_names[s] = site_name(next_record());
             for (int k = 1; k <= AgeRowCount; ++k) {
-                file.read_next(record);
-                mortality.at(k, s, f, Male) = coefficient(record, MortalityMale);
-                mortality.at(k, s, f, Female) = coefficient(record, MortalityFemale);
-                morbidity.at(k, s, f, Male) = coefficient(record, MorbidityMale);
-                morbidity.at(k, s, f, Female) = coefficient(record, MorbidityFemale);
+                const std::string_view age = next_record();
+                mortality.at(k, s, f, Male) = coefficient(age, MortalityMale);
+                mortality.at(k, s, f, Female) = coefficient(age, MortalityFemale);
+                morbidity.at(k, s, f, Male) = coefficient(age, MorbidityMale);
+                morbidity.at(k, s, f, Female) = coefficient(age, MorbidityFemale);
             }
         }
     }
