@@ -1,5 +1,6 @@
 #include "textio/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -245,85 +246,73 @@ constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4
 }  // namespace
 
 double text_to_number(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size() &&
-           (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n')) {
-        ++pos;
-    }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) ++p;
     bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
 
-    // The value is digits x 10^scale; leading zeros are not significant. The
-    // buffer also takes the exponent for from_chars, so reading allocates nothing.
-    std::array<char, KeptDigits + 24> buffer;
-    std::size_t digit_count = 0;
+    // The value is mantissa x 10^scale, the mantissa holding at most 18
+    // significant digits. Further digits before the point still move it; those
+    // after it are dropped.
     std::uint64_t mantissa = 0;
+    int kept = 0;
     std::int64_t scale = 0;
     bool any_digit = false;
-    // Digits before the point move it right once 18 are kept; digits after it
-    // move it left while they are kept and are dropped after that.
-    const auto take_digits = [&](bool after_point) {
-        for (; pos < text.size() && is_digit(text[pos]); ++pos) {
-            const char c = text[pos];
+    for (; p < end && is_digit(*p); ++p) {
+        any_digit = true;
+        if (kept == 0 && *p == '0') continue;
+        if (kept < KeptDigits) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++kept;
+        } else {
+            ++scale;
+        }
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && is_digit(*p); ++p) {
             any_digit = true;
-            if (digit_count == 0 && c == '0') {
-                scale -= after_point;
-            } else if (digit_count < KeptDigits) {
-                buffer[digit_count++] = c;
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-                scale -= after_point;
-            } else {
-                scale += !after_point;
+            if (kept == 0 && *p == '0') {
+                --scale;
+            } else if (kept < KeptDigits) {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+                ++kept;
+                --scale;
             }
         }
-    };
-    take_digits(false);
-    if (pos < text.size() && text[pos] == '.') {
-        ++pos;
-        take_digits(true);
     }
     if (!any_digit) return 0.0;
 
     std::int64_t exponent = 0;
-    if (pos < text.size() &&
-        (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
-        ++pos;
+    if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+        ++p;
         bool exponent_negative = false;
-        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-            exponent_negative = text[pos] == '-';
-            ++pos;
-        }
-        for (; pos < text.size() && is_digit(text[pos]); ++pos) {
-            exponent = exponent * 10 + (text[pos] - '0');
-            if (exponent > ExponentCap) exponent = ExponentCap;
+        if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
+        for (; p < end && is_digit(*p); ++p) {
+            exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), ExponentCap);
         }
         if (exponent_negative) exponent = -exponent;
     }
-    if (digit_count == 0) return 0.0;
+    if (mantissa == 0) return 0.0;
 
-    // Beyond the range of a real: overflow reads as infinity, underflow as zero.
     const std::int64_t power = scale + exponent;
-    const std::int64_t magnitude = power + static_cast<std::int64_t>(digit_count);
+    double value = 0.0;
     // Both operands exact, so one multiplication or division rounds correctly:
     // the same value as the general conversion, without its cost.
     constexpr std::uint64_t ExactMantissa = std::uint64_t{1} << 53;
     if (mantissa <= ExactMantissa && power >= -22 && power <= 22) {
         const double m = static_cast<double>(mantissa);
-        const double value = power < 0 ? m / ExactPowersOfTen[-power] : m * ExactPowersOfTen[power];
+        value = power < 0 ? m / ExactPowersOfTen[-power] : m * ExactPowersOfTen[power];
         return negative ? -value : value;
     }
-    double value = 0.0;
+    // Beyond the range of a real: overflow reads as infinity, underflow as zero.
+    const std::int64_t magnitude = power + kept;
     if (magnitude > 400) {
         value = std::numeric_limits<double>::infinity();
     } else if (magnitude >= -400) {
-        char* end = buffer.data() + digit_count;
-        *end++ = 'e';
-        end = std::to_chars(end, buffer.data() + buffer.size(), power).ptr;
-        const auto result = std::from_chars(buffer.data(), end, value);
-        if (result.ec == std::errc::result_out_of_range) {
+        const std::string normal = std::to_string(mantissa) + "e" + std::to_string(power);
+        if (std::from_chars(normal.data(), normal.data() + normal.size(), value).ec ==
+            std::errc::result_out_of_range) {
             value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
         }
     }
