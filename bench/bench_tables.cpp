@@ -163,11 +163,7 @@ struct SampleData {
             return;
         }
         files = located.files;
-        load_life_table(files.life_table, population.age_grid, population.survival_male,
-                        population.survival_female);
-        IntakeRateTable& r = population.rates;
-        load_intake_rates(files.intake_rates, r.inhalation_male, r.inhalation_female, r.water_male,
-                          r.water_female, r.diet_male, r.diet_female);
+        load_population(files, population);
     }
     ~SampleData() {
         std::error_code ignored;

@@ -377,11 +377,7 @@ int run_tabulate(const TabulateRequest& request, Clock& clock, CommandStreams& s
         return ExitDataProblem;
     }
     PopulationTables population;
-    load_life_table(data.files.life_table, population.age_grid, population.survival_male,
-                    population.survival_female);
-    IntakeRateTable& rates = population.rates;
-    load_intake_rates(data.files.intake_rates, rates.inhalation_male, rates.inhalation_female,
-                      rates.water_male, rates.water_female, rates.diet_male, rates.diet_female);
+    load_population(data.files, population);
     for (std::size_t r = 0; r < ranges.size(); ++r) {
         if (auto problem =
                 range_problem(population, request.route, ranges[r].first, ranges[r].second)) {

@@ -177,12 +177,8 @@ bool Dialogue::start() {
     }
     files_ = data.files;
     index_.emplace(files_.index);
-    load_life_table(files_.life_table, population_.age_grid, population_.survival_male,
-                    population_.survival_female);
-    IntakeRateTable& rates = population_.rates;
-    load_intake_rates(files_.intake_rates, rates.inhalation_male, rates.inhalation_female,
-                      rates.water_male, rates.water_female, rates.diet_male, rates.diet_female);
-    console_.end_line();
+    load_population(files_, population_);
+    console_.end_line();  // the one line end that comes with the intake rates
 
     start_time_ = clock_.now();
     date_line_ = report_date_line(start_time_);

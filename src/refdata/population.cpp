@@ -127,4 +127,12 @@ std::optional<DataProblem> check_intake_rates(const std::filesystem::path& path,
     return check_line_count(*lines, name, IntakeRatesHeaderLines);
 }
 
+void load_population(const DataFiles& files, PopulationTables& population) {
+    load_life_table(files.life_table, population.age_grid, population.survival_male,
+                    population.survival_female);
+    IntakeRateTable& r = population.rates;
+    load_intake_rates(files.intake_rates, r.inhalation_male, r.inhalation_female, r.water_male,
+                      r.water_female, r.diet_male, r.diet_female);
+}
+
 }  // namespace pellion

@@ -20,6 +20,9 @@ void load_intake_rates(const std::filesystem::path& path, AgeTable& inhalation_m
                        AgeTable& inhalation_female, AgeTable& water_male, AgeTable& water_female,
                        AgeTable& diet_male, AgeTable& diet_female);
 
+// Both tables of a located data set: the life table, then the intake rates.
+void load_population(const DataFiles& files, PopulationTables& population);
+
 // Shape checks: header plus 111 data lines present; for the life table, ages
 // strictly increasing. shown_path is the path named in the message.
 std::optional<DataProblem> check_life_table(const std::filesystem::path& path,
