@@ -12,13 +12,13 @@ struct LocalDateTime {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalDateTime now() = 0;
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     LocalDateTime now() override;
 };
 

@@ -6,7 +6,7 @@
 namespace pellion {
 
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
     virtual void open(const std::filesystem::path& file) = 0;
 };
@@ -14,7 +14,7 @@ public:
 // Starts the desktop's opener (xdg-open; open on macOS) found on PATH with the
 // file as its one argument: no shell, detached, output discarded, not waited for.
 class SystemDesktop final : public Desktop {
-public:
+  public:
     void open(const std::filesystem::path& file) override;
 };
 

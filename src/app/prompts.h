@@ -16,8 +16,7 @@ std::string ask_choice(Console& console, std::string_view prompt, std::string_vi
 
 // Asks question + " ([y]/n) y" (or " (y/[n]) n") at row, column until the answer
 // starts with y or n; an empty line takes the default.
-bool ask_yes_no(Console& console, std::string_view question, int row, int column,
-                bool default_yes);
+bool ask_yes_no(Console& console, std::string_view question, int row, int column, bool default_yes);
 
 // Blanks trimmed, then mixed case: " am-241 " gives "Am-241".
 std::string normalise_nuclide(std::string_view typed);

@@ -21,10 +21,10 @@ struct DataProblem {
 };
 
 struct DataFiles {
-    std::filesystem::path index;       // DATA/RskInd.NDX
-    std::filesystem::path inhalation;  // DATA/KARVOINH.RSK
-    std::filesystem::path ingestion;   // DATA/KARVOING.RSK
-    std::filesystem::path life_table;  // data/Surv90e.dat
+    std::filesystem::path index;         // DATA/RskInd.NDX
+    std::filesystem::path inhalation;    // DATA/KARVOINH.RSK
+    std::filesystem::path ingestion;     // DATA/KARVOING.RSK
+    std::filesystem::path life_table;    // data/Surv90e.dat
     std::filesystem::path intake_rates;  // data/usage.dat
 };
 

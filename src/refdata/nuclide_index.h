@@ -16,7 +16,7 @@ namespace pellion {
 struct NuclideIndexRecord {
     std::array<char, IndexRecordLength> bytes{};  // all zero until a record is read
 
-    std::string nuclide_name() const;  // bytes 0..6, blanks trimmed
+    std::string nuclide_name() const;              // bytes 0..6, blanks trimmed
     std::int32_t ingestion_first_record() const;   // bytes 17..24
     std::int32_t ingestion_form_count() const;     // bytes 25..26
     std::int32_t inhalation_first_record() const;  // bytes 27..34
@@ -36,7 +36,7 @@ int compare_names(std::string_view a, std::string_view b);
 std::string_view trim_blanks(std::string_view text);
 
 class NuclideIndex {
-public:
+  public:
     NuclideIndex() = default;
     explicit NuclideIndex(const std::filesystem::path& path);
 
@@ -50,7 +50,7 @@ public:
 
     std::uint64_t records_read() const { return file_.reads(); }
 
-private:
+  private:
     RecordFile file_;
     NuclideIndexRecord buffer_;
 };

@@ -10,7 +10,7 @@
 namespace pellion {
 
 class RecordFile {
-public:
+  public:
     RecordFile() = default;
     RecordFile(const std::filesystem::path& path, int record_length);
 
@@ -30,7 +30,7 @@ public:
     // Records read so far (tests count the probes of a search).
     std::uint64_t reads() const { return reads_; }
 
-private:
+  private:
     std::size_t read_records(std::int64_t first, std::int64_t count, std::span<char> into,
                              std::span<char> zeroed);
 

@@ -23,7 +23,9 @@ enum Gender : int { Male = 1, Female = 2 };
 
 enum class IntakeRoute { Inhalation, Ingestion };
 // "h" or "g", as the dialogue writes it.
-inline char route_letter(IntakeRoute route) { return route == IntakeRoute::Inhalation ? 'h' : 'g'; }
+inline char route_letter(IntakeRoute route) {
+    return route == IntakeRoute::Inhalation ? 'h' : 'g';
+}
 
 // One value per age index 0..111; 1..111 are filled.
 using AgeTable = std::array<double, AgeRowCount + 1>;
@@ -31,18 +33,18 @@ using AgeGrid = AgeTable;
 using SurvivalCurve = AgeTable;
 
 struct IntakeRateTable {
-    AgeTable inhalation_male{};    // m3 of air per day
+    AgeTable inhalation_male{};  // m3 of air per day
     AgeTable inhalation_female{};
-    AgeTable water_male{};         // L of drinking water per day
+    AgeTable water_male{};  // L of drinking water per day
     AgeTable water_female{};
-    AgeTable diet_male{};          // kcal of food per day
+    AgeTable diet_male{};  // kcal of food per day
     AgeTable diet_female{};
 };
 
 // Risk per Bq taken in, [age index 0..111][site 0..15][form 0..10][gender 0..2].
 // About 470 kB, so it lives on the heap.
 class RiskCoefficientSet {
-public:
+  public:
     static constexpr int Ages = AgeRowCount + 1, Sites = 16, Forms = MaxForms + 1, Genders = 3;
 
     RiskCoefficientSet() : values_(std::size_t{Ages} * Sites * Forms * Genders, 0.0) {}
@@ -54,7 +56,7 @@ public:
         return values_[offset(age, site, form, gender)];
     }
 
-private:
+  private:
     static std::size_t offset(int age, int site, int form, int gender) {
         return ((std::size_t(age) * Sites + site) * Forms + form) * Genders + gender;
     }

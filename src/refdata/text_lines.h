@@ -14,7 +14,7 @@ namespace pellion {
 std::vector<std::string> split_cr_lines(std::string_view bytes);
 
 class TextLineReader {
-public:
+  public:
     // A file that cannot be read gives no lines (is_open() false).
     explicit TextLineReader(const std::filesystem::path& path);
     bool is_open() const { return open_; }
@@ -22,7 +22,7 @@ public:
     // The next line, or an empty text past the end.
     std::string next_line();
 
-private:
+  private:
     std::vector<std::string> lines_;
     std::size_t next_ = 0;
     bool open_ = false;

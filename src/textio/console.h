@@ -61,7 +61,7 @@ class Console;
 // What the console needs of the outside world. The terminal backend draws on a
 // real terminal; the scripted backend (tests) replays a queue of events.
 class ConsoleBackend {
-public:
+  public:
     virtual ~ConsoleBackend() = default;
     // Shows the grid and the cursor of the console as they are now.
     virtual void show(const Console& console) = 0;
@@ -79,7 +79,7 @@ public:
 };
 
 class Console {
-public:
+  public:
     static constexpr int DefaultColumns = 85;
     static constexpr int DefaultRows = 40;
 
@@ -135,7 +135,7 @@ public:
 
     static constexpr std::size_t MaxLineLength = 10000;
 
-private:
+  private:
     KeyEvent next_event();
     void scroll_up();
     void place(unsigned char character);

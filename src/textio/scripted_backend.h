@@ -16,7 +16,7 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 class ScriptedBackend final : public ConsoleBackend {
-public:
+  public:
     // Queues each byte of the text as a character event ("5, 25\r" types a line).
     void type(std::string_view text);
     void push(KeyEvent event) { events_.push_back(event); }
@@ -38,7 +38,7 @@ public:
     const std::string& title() const { return title_; }
     bool mouse_reporting() const { return mouse_reporting_; }
 
-private:
+  private:
     std::deque<KeyEvent> events_;
     std::string title_;
     int columns_ = 0;

@@ -9,7 +9,7 @@
 namespace pellion {
 
 class TerminalBackend final : public ConsoleBackend {
-public:
+  public:
     // Takes over the terminal (raw input, colours, alternate screen).
     TerminalBackend();
     // Gives the terminal back exactly as it was found.
@@ -27,7 +27,7 @@ public:
     // Ends curses mode early (idempotent); the destructor calls it too.
     void restore();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };
