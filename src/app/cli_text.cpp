@@ -9,11 +9,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
-#include "app/report.h"
+#include "platform/files.h"
 #include "textio/codepage.h"
 
 namespace pellion {
@@ -71,10 +70,6 @@ std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i) {
     if (c < Smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
     i += static_cast<std::size_t>(length);
     return c;
-}
-
-std::string cause(int error_number) {
-    return std::strerror(error_number);
 }
 
 }  // namespace
@@ -198,7 +193,7 @@ bool OutputTarget::open_file(const fs::path& file, bool force, std::string& erro
         // A device or a pipe given with --force: written in place.
         fd_ = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd_ < 0) {
-            error = file.string() + ": cannot be opened for writing: " + cause(errno);
+            error = file.string() + ": cannot be opened for writing: " + error_text(errno);
             return false;
         }
         return true;
@@ -207,7 +202,7 @@ bool OutputTarget::open_file(const fs::path& file, bool force, std::string& erro
     std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     fd_ = ::mkstemp(pattern.data());
     if (fd_ < 0) {
-        error = file.string() + ": cannot be written: " + cause(errno);
+        error = file.string() + ": cannot be written: " + error_text(errno);
         return false;
     }
     temporary_ = pattern;
@@ -225,7 +220,7 @@ bool OutputTarget::write(std::string_view bytes) {
     } else if (fd_ >= 0) {
         int error_number = 0;
         if (!write_all(fd_, bytes, error_number)) {
-            error_ = target_.string() + ": cannot be written: " + cause(error_number);
+            error_ = target_.string() + ": cannot be written: " + error_text(error_number);
         }
     }
     return error_.empty();
@@ -240,7 +235,7 @@ bool OutputTarget::finish() {
     if (fd_ < 0) return error_.empty();
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && error_.empty()) {
-        error_ = target_.string() + ": cannot be written: " + cause(errno);
+        error_ = target_.string() + ": cannot be written: " + error_text(errno);
     }
     if (!error_.empty() || temporary_.empty()) return error_.empty();
 
@@ -258,7 +253,7 @@ bool OutputTarget::finish() {
         ::unlink(temporary.c_str());
         error_ = error_number == EEXIST
                      ? target_.string() + ": appeared while writing; give --force to replace it"
-                     : target_.string() + ": cannot be written: " + cause(error_number);
+                     : target_.string() + ": cannot be written: " + error_text(error_number);
         return false;
     }
     return true;

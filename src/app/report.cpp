@@ -6,15 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/files.h"
 
 namespace pellion {
 
 namespace {
-
-std::string cause(int error_number) {
-    return std::strerror(error_number);
-}
 
 // name with "_n" before its extension: "A_H1_2.TXT".
 std::string numbered_name(std::string_view name, int number) {
@@ -35,19 +32,6 @@ constexpr int MaxNumberedNames = 9999;
 
 }  // namespace
 
-bool write_all(int fd, std::string_view bytes, int& error_number) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error_number = errno;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 ReportFile::~ReportFile() {
     close();
 }
@@ -63,7 +47,7 @@ bool ReportFile::create(const std::filesystem::path& folder) {
     if (fd_ < 0) {
         failed_ = true;
         error_ = "cannot create " + std::string(ScratchReportName) + " in " +
-                 folder.filename().string() + ": " + cause(errno);
+                 folder.filename().string() + ": " + error_text(errno);
         return false;
     }
     return true;
@@ -102,7 +86,8 @@ void ReportFile::hand_over_line() {
         size_ += line_.size();
     } else {
         failed_ = true;
-        error_ = "cannot write to " + std::string(ScratchReportName) + ": " + cause(error_number);
+        error_ =
+            "cannot write to " + std::string(ScratchReportName) + ": " + error_text(error_number);
         if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
             // The cause reported is the write's; the partial line stays.
         }
@@ -123,7 +108,7 @@ void ReportFile::close() {
     line_.clear();
     if (::close(fd_) != 0 && errno != EINTR && !failed_) {
         failed_ = true;
-        error_ = "cannot finish " + std::string(ScratchReportName) + ": " + cause(errno);
+        error_ = "cannot finish " + std::string(ScratchReportName) + ": " + error_text(errno);
     }
     fd_ = -1;
 }
@@ -152,7 +137,7 @@ std::optional<std::filesystem::path> publish_report(const std::filesystem::path&
             if (link_error == EEXIST) continue;
             if (!links_unsupported(link_error)) {
                 error = "cannot rename " + scratch.filename().string() + " to " +
-                        target.filename().string() + ": " + cause(link_error);
+                        target.filename().string() + ": " + error_text(link_error);
                 return std::nullopt;
             }
             use_rename = true;
@@ -164,7 +149,7 @@ std::optional<std::filesystem::path> publish_report(const std::filesystem::path&
         const int rename_error = errno;
         if (rename_error == EEXIST) continue;
         error = "cannot rename " + scratch.filename().string() + " to " +
-                target.filename().string() + ": " + cause(rename_error);
+                target.filename().string() + ": " + error_text(rename_error);
         return std::nullopt;
     }
     error = "every name like " + std::string(name) + " is taken in " + folder.filename().string();

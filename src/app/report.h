@@ -59,10 +59,6 @@ class ReportFile {
     std::string error_;
 };
 
-// Hands all of bytes to the file descriptor, resuming after interruptions and
-// short writes; false with error_number set when the system refuses.
-bool write_all(int fd, std::string_view bytes, int& error_number);
-
 // A name safe inside the report folder: path separators and control
 // characters become "_".
 std::string safe_file_name(std::string_view name);
