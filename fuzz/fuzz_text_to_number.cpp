@@ -1,9 +1,12 @@
-// text_to_number on any bytes: never NaN, and what follows the number (or
-// blanks before it) never changes the value.
+// text_to_number on any bytes: the same bits as the reference reader it replaced,
+// never NaN, and what follows the number (or blanks before it) never changes the
+// value.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
+#include "../tests/reference_number_reader.h"
 #include "fuzz_support.h"
 #include "textio/numbers.h"
 
@@ -12,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const double value = text_to_number(text);
     FUZZ_CHECK(!std::isnan(value));
+    FUZZ_CHECK(std::bit_cast<std::uint64_t>(value) ==
+               std::bit_cast<std::uint64_t>(reference::reference_text_to_number(text)));
 
     // "x" can continue no number, so it ends the number where it would have ended anyway.
     const double extended = text_to_number(text + "x");

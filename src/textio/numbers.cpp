@@ -1,5 +1,7 @@
 #include "textio/numbers.h"
 
+#include <fast_float/fast_float.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -9,7 +11,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace pellion {
 
@@ -234,14 +235,110 @@ void append_exponential_field(double value, const PictureField& field, std::stri
     out.append(magnitude);
 }
 
-}  // namespace
+// A number as the reading rules take it: sign x mantissa x 10^power, the
+// mantissa holding at most 18 significant digits.
+struct ScannedNumber {
+    const char* end = nullptr;  // the first character after the number
+    std::uint64_t mantissa = 0;
+    std::int64_t power = 0;
+    bool negative = false;
+    bool has_digits = false;    // a digit before the exponent letter
+    bool exponent_cut = false;  // an exponent letter without exponent digits
+};
 
-namespace {
+// Mantissa and power of ten of the digits before and after the point when they
+// hold more than 18 digits: the first 18 significant ones are kept, further
+// digits before the point count as zeros, those after it are dropped.
+void keep_significant_digits(std::string_view whole, std::string_view fraction,
+                             ScannedNumber& number) {
+    number.mantissa = 0;
+    number.power = 0;
+    int kept = 0;
+    for (const char c : whole) {
+        if (kept == 0 && c == '0') continue;
+        if (kept < KeptDigits) {
+            number.mantissa = number.mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            ++kept;
+        } else {
+            ++number.power;
+        }
+    }
+    for (const char c : fraction) {
+        if (kept == KeptDigits) break;
+        if (kept > 0 || c != '0') {
+            number.mantissa = number.mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            ++kept;
+        }
+        --number.power;
+    }
+}
 
-// 10^0 .. 10^22, every one exactly representable.
-constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Scans one number from `p` on (no blanks skipped). With at most 18 digits in
+// all, leading zeros included, every digit is kept, so the common case needs no
+// count of significant digits. Inlined into both readers, since every number
+// field of the data files passes through here.
+[[gnu::always_inline]] inline ScannedNumber scan_number(const char* p, const char* const end) {
+    ScannedNumber number;
+    if (p < end && (*p == '+' || *p == '-')) number.negative = *p++ == '-';
+    const char* const whole = p;
+    std::uint64_t mantissa = 0;  // wraps harmlessly past 19 digits: recounted below
+    for (; p < end && is_digit(*p); ++p) mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    const char* const whole_end = p;
+    const char* fraction = p;
+    if (p < end && *p == '.') {
+        fraction = ++p;
+        for (; p < end && is_digit(*p); ++p) mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    }
+    const std::size_t whole_digits = static_cast<std::size_t>(whole_end - whole);
+    const std::size_t fraction_digits = static_cast<std::size_t>(p - fraction);
+    number.end = p;
+    if (whole_digits + fraction_digits == 0) return number;
+    number.has_digits = true;
+    number.mantissa = mantissa;
+    number.power = -static_cast<std::int64_t>(fraction_digits);
+    if (whole_digits + fraction_digits > KeptDigits) {
+        keep_significant_digits({whole, whole_digits}, {fraction, fraction_digits}, number);
+    }
+
+    if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+        ++p;
+        bool exponent_negative = false;
+        if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
+        const char* const digits = p;
+        std::int64_t exponent = 0;
+        for (; p < end && is_digit(*p); ++p) {
+            exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), ExponentCap);
+        }
+        number.exponent_cut = p == digits;
+        number.power += exponent_negative ? -exponent : exponent;
+        number.end = p;
+    }
+    return number;
+}
+
+// The rare case that the product of Eisel and Lemire's method cannot round:
+// fast_float's whole conversion settles it by comparing digits.
+double value_by_digit_comparison(const ScannedNumber& number) {
+    const std::string text = std::to_string(number.mantissa) + 'e' + std::to_string(number.power);
+    double value = 0.0;
+    fast_float::from_chars(text.data(), text.data() + text.size(), value);
+    return number.negative ? -value : value;
+}
+
+// The correctly rounded real of a scanned number, by Eisel and Lemire's method:
+// the mantissa times a tabled 128-bit power of five, no division. Overflow gives
+// an infinity and underflow a zero, both with the number's sign; a zero mantissa
+// gives +0.
+[[gnu::always_inline]] inline double scanned_value(const ScannedNumber& number) {
+    if (!number.has_digits || number.mantissa == 0) return 0.0;
+    using Binary = fast_float::binary_format<double>;
+    const fast_float::adjusted_mantissa rounded =
+        fast_float::compute_float<Binary>(number.power, number.mantissa);
+    if (rounded.power2 < 0) return value_by_digit_comparison(number);
+    double value = 0.0;
+    fast_float::to_float(number.negative, rounded, value);
+    return value;
+}
 
 }  // namespace
 
@@ -249,74 +346,7 @@ double text_to_number(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-
-    // The value is mantissa x 10^scale, the mantissa holding at most 18
-    // significant digits. Further digits before the point still move it; those
-    // after it are dropped.
-    std::uint64_t mantissa = 0;
-    int kept = 0;
-    std::int64_t scale = 0;
-    bool any_digit = false;
-    for (; p < end && is_digit(*p); ++p) {
-        any_digit = true;
-        if (kept == 0 && *p == '0') continue;
-        if (kept < KeptDigits) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-            ++kept;
-        } else {
-            ++scale;
-        }
-    }
-    if (p < end && *p == '.') {
-        for (++p; p < end && is_digit(*p); ++p) {
-            any_digit = true;
-            if (kept == 0 && *p == '0') {
-                --scale;
-            } else if (kept < KeptDigits) {
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-                ++kept;
-                --scale;
-            }
-        }
-    }
-    if (!any_digit) return 0.0;
-
-    std::int64_t exponent = 0;
-    if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
-        ++p;
-        bool exponent_negative = false;
-        if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
-        for (; p < end && is_digit(*p); ++p) {
-            exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), ExponentCap);
-        }
-        if (exponent_negative) exponent = -exponent;
-    }
-    if (mantissa == 0) return 0.0;
-
-    const std::int64_t power = scale + exponent;
-    double value = 0.0;
-    // Both operands exact, so one multiplication or division rounds correctly:
-    // the same value as the general conversion, without its cost.
-    constexpr std::uint64_t ExactMantissa = std::uint64_t{1} << 53;
-    if (mantissa <= ExactMantissa && power >= -22 && power <= 22) {
-        const double m = static_cast<double>(mantissa);
-        value = power < 0 ? m / ExactPowersOfTen[-power] : m * ExactPowersOfTen[power];
-        return negative ? -value : value;
-    }
-    // Beyond the range of a real: overflow reads as infinity, underflow as zero.
-    const std::int64_t magnitude = power + kept;
-    if (magnitude > 400) {
-        value = std::numeric_limits<double>::infinity();
-    } else if (magnitude >= -400) {
-        const std::string normal = std::to_string(mantissa) + "e" + std::to_string(power);
-        if (std::from_chars(normal.data(), normal.data() + normal.size(), value).ec ==
-            std::errc::result_out_of_range) {
-            value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        }
-    }
-    return negative ? -value : value;
+    return scanned_value(scan_number(p, end));
 }
 
 std::string number_text(double value) {

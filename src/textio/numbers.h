@@ -12,8 +12,12 @@
 namespace pellion {
 
 // Reads the leading number of a text: blanks, tabs, CR and LF skipped; one sign;
-// digits with at most one point; an exponent after E, e, D or d. Anything that
-// cannot continue the number ends it; a text without digits reads as 0. Never fails.
+// digits with at most one point; an exponent after E, e, D or d (above 9999 it
+// counts as 9999). Anything that cannot continue the number ends it; a text without
+// digits reads as 0. Only the first 18 significant digits count (further digits
+// before the point read as zeros); the value is that whole number times a power
+// of ten, correctly rounded, with an overflow reading as an infinity and an
+// underflow as a zero. Never fails.
 double text_to_number(std::string_view text);
 
 // The default text of a number: a leading "-" or blank, at most 15 significant
