@@ -1,7 +1,7 @@
 // The number conversions: reading the coefficient fields of a risk block of the
-// generated sample data (the reader, the reference reader it replaced, and
-// std::from_chars on the same digits), formatting a table row and the default
-// text of a number.
+// generated sample data (the reader, the checked field reader, the reference
+// reader it replaced, and std::from_chars on the same digits), formatting a table
+// row and the default text of a number.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -121,6 +121,12 @@ void BM_RiskBlock_TextToNumber(benchmark::State& state) {
                [](std::string_view field) { return pellion::text_to_number(field); });
 }
 BENCHMARK(BM_RiskBlock_TextToNumber);
+
+void BM_RiskBlock_FieldToNumber(benchmark::State& state) {
+    read_block(state, block_fields().fields,
+               [](std::string_view field) { return pellion::field_to_number(field).value_or(0); });
+}
+BENCHMARK(BM_RiskBlock_FieldToNumber);
 
 // Out of line, as the reader it replaced was: the same call for both.
 [[gnu::noinline]] double reference_reader(std::string_view field) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -75,6 +77,82 @@ TEST(TextToNumber, ExponentsBeyondTheRangeOfAReal) {
     EXPECT_EQ(text_to_number("4.9406564584124654e-324"), std::numeric_limits<double>::denorm_min());
     // The cap applies to the written exponent, so leading zeros can bring it back.
     EXPECT_EQ(text_to_number("0.000000001e9999"), Inf);
+}
+
+using namespace std::string_literals;
+
+struct FieldCase {
+    std::string field;
+    std::optional<double> value;  // nothing: the field is damaged
+};
+
+// A field is blanks, one number, blanks; a blank field reads as 0; anything else,
+// and a value that is not finite, is damage.
+TEST(FieldToNumber, ReadsCleanFieldsAndRefusesDamagedOnes) {
+    const std::vector<FieldCase> cases = {
+        {"  1.5E-03", 0.0015},
+        {" 4.021E-11", 4.021e-11},
+        {"3.660D-11", 3.66e-11},
+        {"3.2D+02", 320.0},
+        {"2.5d-1", 0.25},
+        {"1.5E-03   ", 0.0015},
+        {"  110", 110.0},
+        {"-.5", -0.5},
+        {"+7", 7.0},
+        {"5.", 5.0},
+        {".5", 0.5},
+        {"0007", 7.0},
+        {"-0", 0.0},
+        {"1E-400", 0.0},  // underflow: the nearest real
+        {"1E-99999", 0.0},
+        {"", 0.0},
+        {" ", 0.0},
+        {"          ", 0.0},
+
+        {"1.0E+400", std::nullopt},
+        {"-1.0E+400", std::nullopt},
+        {"1E99999", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.5E-3abc", std::nullopt},
+        {"5e", std::nullopt},
+        {"5E+", std::nullopt},
+        {"1.5E -3", std::nullopt},
+        {"5 E3", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {".", std::nullopt},
+        {"- 5", std::nullopt},
+        {"+-1", std::nullopt},
+        {"E5", std::nullopt},
+        {"1,234", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1 2", std::nullopt},
+        {"1e5e5", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x1A", std::nullopt},
+        {"\t1.5", std::nullopt},
+        {"1.5\t", std::nullopt},
+        {"\t", std::nullopt},
+        {"1.5\r\n", std::nullopt},
+        {"\n", std::nullopt},
+        {"1.5\0"s, std::nullopt},
+        {std::string{'1', '\0', '5'}, std::nullopt},
+        {"\0\0\0"s, std::nullopt},
+        {"\x1a", std::nullopt},
+        {"\x7f", std::nullopt},
+        {"1.5\xe9", std::nullopt},
+    };
+    for (const FieldCase& c : cases) {
+        const std::optional<double> read = field_to_number(c.field);
+        ASSERT_EQ(read.has_value(), c.value.has_value()) << '"' << c.field << '"';
+        if (!read) continue;
+        EXPECT_EQ(*read, *c.value) << '"' << c.field << '"';
+        // A clean field reads exactly as the unchecked reader reads it.
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*read),
+                  std::bit_cast<std::uint64_t>(text_to_number(c.field)))
+            << '"' << c.field << '"';
+    }
 }
 
 struct TextCase {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -74,7 +75,8 @@ struct Field {
     std::size_t offset, width;
 };
 
-// Every number field the loaders read, read both ways.
+// Every number field the loaders read, read both ways; each must also pass the
+// checked reader with the same value, since the sample data holds no damage.
 TEST(NumberReaderReference, EveryNumberFieldOfTheSampleData) {
     const TempDir folder("numbers-reference");
     const std::string command = std::string("'") + PELLION_SAMPLE_GENERATOR + "' '" +
@@ -86,7 +88,12 @@ TEST(NumberReaderReference, EveryNumberFieldOfTheSampleData) {
     const auto check = [&](std::string_view field) {
         ++fields;
         const auto result = reads_as_reference(field);
-        if (!result && ++failures <= 10) ADD_FAILURE() << result.message();
+        const std::optional<double> checked = field_to_number(field);
+        if (result && checked && bits(*checked) == bits(text_to_number(field))) return;
+        if (++failures <= 10) {
+            ADD_FAILURE() << (result ? "\"" + std::string(field) + "\" is refused as damaged"
+                                     : std::string(result.message()));
+        }
     };
     const auto check_fields = [&](std::string_view text, std::initializer_list<Field> layout) {
         for (const Field& f : layout) check(text.substr(f.offset, f.width));

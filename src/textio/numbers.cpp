@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -347,6 +348,21 @@ double text_to_number(std::string_view text) {
     const char* const end = p + text.size();
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) ++p;
     return scanned_value(scan_number(p, end));
+}
+
+std::optional<double> field_to_number(std::string_view field) {
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    while (p < end && *p == ' ') ++p;
+    if (p == end) return 0.0;
+    const ScannedNumber number = scan_number(p, end);
+    if (!number.has_digits || number.exponent_cut) return std::nullopt;
+    for (const char* rest = number.end; rest < end; ++rest) {
+        if (*rest != ' ') return std::nullopt;
+    }
+    const double value = scanned_value(number);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 std::string number_text(double value) {

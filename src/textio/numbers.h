@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,17 @@ namespace pellion {
 // of ten, correctly rounded, with an overflow reading as an infinity and an
 // underflow as a zero. Never fails.
 double text_to_number(std::string_view text);
+
+// Reads one fixed-width number field of a data file, checked: the value that
+// text_to_number gives, or nothing when the field is damaged. A field of blanks
+// only, or an empty one, reads as 0. Otherwise it must hold blanks, one number and
+// blanks, where the number is an optional sign, digits with at most one point and
+// at least one digit, then optionally E, e, D or d, an optional sign and at least
+// one digit. Anything else in the field is damage: other text before or after the
+// number ("1,234", "1.5E-3abc"), a lone sign or point, an exponent without digits
+// ("5e"), and every control character (NUL, tab, CR, LF), which no field of text
+// holds. So is a value that is not finite ("1.0E+400"); an underflow reads as 0.
+std::optional<double> field_to_number(std::string_view field);
 
 // The default text of a number: a leading "-" or blank, at most 15 significant
 // digits, the exponent form where the plain form would need more, and one
