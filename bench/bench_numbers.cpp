@@ -64,7 +64,7 @@ struct BlockFields {
         }
         constexpr std::size_t IndexRecordLength = 39, RiskRecordLength = 61;
         constexpr std::size_t RecordsPerForm = 1 + 14 * (1 + 111);
-        const std::string index = read_file(folder / "DATA/RskInd.NDX").substr(0, 39);
+        const std::string index = read_file(folder / "DATA/RskInd.NDX");
         const std::string risks = read_file(folder / "DATA/KARVOINH.RSK");
         if (index.size() < IndexRecordLength) {
             problem = "no index record";
@@ -72,12 +72,12 @@ struct BlockFields {
         }
         const auto first = static_cast<std::size_t>(pellion::text_to_number(index.substr(27, 8)));
         const auto forms = static_cast<std::size_t>(pellion::text_to_number(index.substr(35, 2)));
-        const std::size_t start = (first - 1) * RiskRecordLength;
         const std::size_t length = forms * RecordsPerForm * RiskRecordLength;
-        if (first < 1 || forms < 1 || start + length > risks.size()) {
+        if (first < 1 || forms < 1 || (first - 1) * RiskRecordLength + length > risks.size()) {
             problem = "no risk block";
             return;
         }
+        const std::size_t start = (first - 1) * RiskRecordLength;
         records = risks.substr(start, length);
         for (std::size_t r = 0; r < forms * RecordsPerForm; ++r) {
             const std::size_t in_form = r % RecordsPerForm;
