@@ -336,6 +336,30 @@ TEST_F(ConsoleTest, WaitKeyReturnsEventsTypedAheadInTheirTextForm) {
     EXPECT_EQ(console.cursor_column(), 1);
 }
 
+// After a request to leave, line reads and key waits return at once without
+// asking the backend again, so the keys still queued behind it are never read.
+TEST_F(ConsoleTest, ALeaveRequestEndsEveryLaterInputAtOnce) {
+    backend.type("half typed");
+    backend.push(KeyEvent::leave());
+    backend.type("5, 25\r");
+    EXPECT_FALSE(console.leave_requested());
+    EXPECT_EQ(console.read_line(), "");
+    EXPECT_TRUE(console.leave_requested());
+    const int waits = backend.key_waits();
+    EXPECT_EQ(console.wait_key(), "");
+    EXPECT_EQ(console.read_line(), "");
+    EXPECT_EQ(backend.key_waits(), waits);
+    EXPECT_EQ(backend.pending(), 6u);
+
+    // The request also ends a key wait, and the line input after it.
+    ScriptedBackend waiting;
+    Console other(waiting);
+    waiting.push(KeyEvent::leave());
+    EXPECT_EQ(other.wait_key(), "");
+    EXPECT_EQ(other.read_line(), "");
+    EXPECT_EQ(waiting.key_waits(), 1);
+}
+
 TEST_F(ConsoleTest, PrintNumberPrintsTheDefaultTextWithItsTrailingBlank) {
     console.print_text("[");
     console.print_number(5.0);

@@ -98,12 +98,30 @@ class DialogueTest : public ::testing::Test {
 
     // True when the program came to its end; false when the script ran out first.
     bool run(std::string_view typed, std::vector<LocalDateTime> times = StartAndRouteTimes) {
+        prepare(std::move(times));
+        keys_->type(typed);
+        return run_script();
+    }
+
+    // Keys typed, then the user's request to leave, then keys that would carry
+    // the run on had they been read.
+    static constexpr std::string_view KeysBehindLeave = "y\r30, 40\r  n\r ";
+    bool run_and_leave(std::string_view typed) {
+        prepare(StartAndRouteTimes);
+        keys_->type(typed);
+        keys_->push(KeyEvent::leave());
+        keys_->type(KeysBehindLeave);
+        return run_script();
+    }
+
+    void prepare(std::vector<LocalDateTime> times) {
         keys_ = std::make_unique<ScriptedBackend>();
         console_ = std::make_unique<Console>(*keys_);
         clock_ = std::make_unique<FakeClock>(std::move(times));
         desktop_ = FakeDesktop{};
         result_ = DialogueResult{};
-        keys_->type(typed);
+    }
+    bool run_script() {
         try {
             result_ = run_dialogue(*console_, *clock_, desktop_, base_);
             return true;
@@ -509,6 +527,60 @@ TEST_F(DialogueTest, TheSameNuclideIsSoundForTheOtherRoute) {
     EXPECT_EQ(result_.exit_code, 0);
     ASSERT_TRUE(result_.report);
     EXPECT_EQ(*result_.report, fs::path("Output/Zz-9_G121912_1405.TXT"));
+}
+
+// Leaving from anywhere ends the run at once and handles the report as
+// leaving at the current prompt does: nothing chosen yet, nothing published; a
+// route chosen, the report so far is; a range begun is written to its end.
+TEST_F(DialogueTest, LeavingAtAnyPointHandlesTheReportAsLeavingAtThePromptDoes) {
+    const std::string range = "Am-241\rg\r5, 25\r";
+    ASSERT_TRUE(run(range + range_pauses('g') + "n\r "));
+    ASSERT_TRUE(result_.report);
+    const std::string whole_range = read_file(base_ / *result_.report);
+    ASSERT_FALSE(whole_range.empty());
+
+    enum class Fate { Nothing, EmptyReport, WholeRange };
+    struct Case {
+        const char* where;
+        std::string typed;
+        Fate fate;
+    };
+    const Case cases[] = {
+        {"nuclide prompt", "am-2", Fate::Nothing},
+        {"pause after an unknown nuclide", "xx-1\r", Fate::Nothing},
+        {"route question", "Am-241\r", Fate::Nothing},
+        {"route question, g typed", "Am-241\rg", Fate::Nothing},
+        {"age prompt", "Am-241\rg\r", Fate::EmptyReport},
+        {"age prompt, half a range typed", "Am-241\rg\r5, 2", Fate::EmptyReport},
+        {"pause after a refused range", "Am-241\rg\r5 25\r", Fate::EmptyReport},
+        {"intake block", range, Fate::WholeRange},
+        {"between the tables", range + " ", Fate::WholeRange},
+        {"continue question", range + "  ", Fate::WholeRange},
+        {"continue question, y typed", range + "  y", Fate::WholeRange},
+        {"age prompt of the next range", range + "  \r", Fate::WholeRange},
+        {"exit key wait", range + "  n\r", Fate::WholeRange},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        empty_output();
+        ASSERT_TRUE(run_and_leave(c.typed));
+        EXPECT_EQ(keys_->pending(), KeysBehindLeave.size());
+        EXPECT_EQ(result_.exit_code, 0);
+        if (c.fate == Fate::Nothing) {
+            EXPECT_FALSE(result_.report);
+            EXPECT_TRUE(desktop_.opened.empty());
+            EXPECT_EQ(read_file(scratch()), "");
+            EXPECT_EQ(std::distance(fs::directory_iterator(output()), fs::directory_iterator()), 1);
+            continue;
+        }
+        ASSERT_TRUE(result_.report);
+        EXPECT_EQ(*result_.report, fs::path("Output/Am-241_G121912_1405.TXT"));
+        EXPECT_EQ(read_file(base_ / *result_.report),
+                  c.fate == Fate::WholeRange ? whole_range : std::string());
+        EXPECT_FALSE(fs::exists(scratch()));
+        ASSERT_EQ(desktop_.opened.size(), 1u);
+        EXPECT_EQ(desktop_.opened[0], output() / "Am-241_G121912_1405.TXT");
+    }
 }
 
 }  // namespace

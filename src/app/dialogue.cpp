@@ -231,9 +231,12 @@ bool Dialogue::ask_nuclide() {
     }
 }
 
-// True when the route's block was loaded; false when it is damaged.
+// True when the route's block was loaded; false when it is damaged or the
+// user left before choosing a route.
 bool Dialogue::ask_route() {
     const std::string answer = ask_choice(console_, RoutePrompt, "h", "g", "h");
+    // The empty answer of a user who left is not a vote for the default.
+    if (console_.leave_requested()) return false;
     route_ = answer == "h" ? IntakeRoute::Inhalation : IntakeRoute::Ingestion;
     const std::filesystem::path& risk_path =
         route_ == IntakeRoute::Inhalation ? files_.inhalation : files_.ingestion;
@@ -268,7 +271,9 @@ void Dialogue::ask_ranges() {
         run_range(ages->first, ages->second);
         const int row = console_.cursor_row();
         console_.set_colour(PromptColour, KeepColour);
-        if (!ask_yes_no(console_, "Continue with a different age range", row, 2, true)) return;
+        const bool again =
+            ask_yes_no(console_, "Continue with a different age range", row, 2, true);
+        if (!again || console_.leave_requested()) return;
         draw_redrawn_screen(console_, nuclide_, route_letter(route_));
     }
 }

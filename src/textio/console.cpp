@@ -100,6 +100,7 @@ std::string Console::read_line() {
     std::string line;
     for (;;) {
         const KeyEvent event = next_event();
+        if (event.kind == KeyEvent::Kind::Leave) return {};
         if (event.kind != KeyEvent::Kind::Character) continue;
         const unsigned char c = event.value;
         if (c == Enter) {
@@ -139,6 +140,8 @@ std::string Console::wait_key() {
             return std::string{'\0', static_cast<char>(event.value)};
         case KeyEvent::Kind::LeftButtonRelease:
             return std::string{MouseMarker, MouseMarker, ReleaseKind, LeftButton};
+        case KeyEvent::Kind::Leave:
+            break;
     }
     return {};
 }
@@ -180,8 +183,11 @@ std::string Console::row_text(int row) const {
 }
 
 KeyEvent Console::next_event() {
+    if (leave_requested_) return KeyEvent::leave();
     backend_.show(*this);
-    return backend_.next_event();
+    const KeyEvent event = backend_.next_event();
+    if (event.kind == KeyEvent::Kind::Leave) leave_requested_ = true;
+    return event;
 }
 
 void Console::scroll_up() {

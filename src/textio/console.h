@@ -17,6 +17,10 @@ struct KeyEvent {
         Character,          // value: the 8-bit character (0 possible, e.g. Ctrl+Space)
         Extended,           // value: the PC scan code of a key without a character
         LeftButtonRelease,  // the release of the left mouse button
+        // Not a key: the user asked to end the program where no key can reach
+        // the dialogue (behind the terminal's too-small notice). The console
+        // keeps it as leave_requested() and never hands it on.
+        Leave,
     };
     Kind kind = Kind::Character;
     unsigned char value = 0;
@@ -24,6 +28,7 @@ struct KeyEvent {
     static KeyEvent character(unsigned char c) { return {Kind::Character, c}; }
     static KeyEvent extended(unsigned char scan_code) { return {Kind::Extended, scan_code}; }
     static KeyEvent left_button_release() { return {Kind::LeftButtonRelease, 0}; }
+    static KeyEvent leave() { return {Kind::Leave, 0}; }
     bool operator==(const KeyEvent&) const = default;
 };
 
@@ -114,9 +119,13 @@ class Console {
     // characters at most); wait_key returns one event as its text form: a
     // character alone, "\0" + scan code for an extended key, and for a
     // left-button release 255, 255, 2 (a release), 1 (the left button).
+    // Once the user asked to leave, both return "" at once, every time.
     std::string read_line();
     std::string wait_key();
     void beep();
+    // The user asked to end the program: the dialogue winds up as if left at
+    // its current prompt, without waiting for any key.
+    bool leave_requested() const { return leave_requested_; }
 
     // Window placement primitives.
     void show_maximised();
@@ -151,6 +160,7 @@ class Console {
     int foreground_ = 7;
     int background_ = 0;
     bool wrap_pending_ = false;
+    bool leave_requested_ = false;
 };
 
 }  // namespace pellion
