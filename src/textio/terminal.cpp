@@ -143,6 +143,18 @@ void send_to_terminal(const std::string& sequence) {
     write_all(sequence.data(), sequence.size());
 }
 
+// After a resize the terminal may still scroll only the rows of the old size
+// (tmux passes the new size on late, after curses set the region for the old
+// one), while curses takes the region to be the whole screen: reset it, and
+// paint the next screen whole instead of as changes to what was there.
+void forget_old_screen() {
+    const char* region = tigetstr("csr");
+    if (region != nullptr && region != reinterpret_cast<char*>(-1)) {
+        if (const char* reset = tiparm(region, 0, LINES - 1)) send_to_terminal(reset);
+    }
+    clearok(curscr, TRUE);
+}
+
 // Scan code of a letter typed with Alt, by its place on the three letter rows.
 unsigned char alt_scan_code(wint_t key) {
     static constexpr char Rows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -422,6 +434,7 @@ KeyEvent TerminalBackend::next_event() {
         if (status == KEY_CODE_YES) {
             switch (key) {
                 case KEY_RESIZE:
+                    forget_old_screen();
                     s.dirty = !s.cells.empty();
                     continue;
                 case KEY_MOUSE: {
