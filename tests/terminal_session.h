@@ -4,6 +4,7 @@
 // back with capture-pane.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,24 +240,31 @@ inline std::vector<std::vector<ShownCell>> parse_coloured_capture(std::string_vi
     return rows;
 }
 
-// A tmux server of its own (its own socket) with one 85 x 40 session.
+struct PaneSize {
+    int columns = 85;
+    int rows = 40;
+};
+
+// A tmux server of its own (its own socket) with one session, 85 x 40 unless
+// told otherwise.
 class TmuxSession {
   public:
     TmuxSession(const fs::path& folder, const std::vector<std::string>& command,
-                const std::vector<std::string>& environment = {}) {
+                const std::vector<std::string>& environment = {}, PaneSize size = {}) {
         static std::atomic<int> counter{0};
         socket_ = "pellion-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
         config_ = folder / ("tmux-" + socket_ + ".conf");
-        // No status line, so the pane is the whole 40 rows; the pane stays after the
+        // No status line, so the pane is the whole window; the pane stays after the
         // program ends, so its last screen can still be read.
         write_file(config_,
                    "set -s escape-time 0\n"
                    "set -g default-terminal tmux-256color\n"
                    "set -g status off\n"
                    "set -g remain-on-exit on\n");
-        std::vector<std::string> argv = {"tmux",        "-L", socket_, "-f",      config_.string(),
-                                         "new-session", "-d", "-s",    "pellion", "-x",
-                                         "85",          "-y", "40",    "-c",      folder.string()};
+        std::vector<std::string> argv = {"tmux",        "-L", socket_, "-f",     config_.string(),
+                                         "new-session", "-d", "-s",    "pellion"};
+        argv.insert(argv.end(), {"-x", std::to_string(size.columns), "-y",
+                                 std::to_string(size.rows), "-c", folder.string()});
         for (const auto& variable : environment) {
             argv.push_back("-e");
             argv.push_back(variable);
@@ -398,5 +406,99 @@ inline constexpr std::string_view NuclidePrompt =
 // As capture-pane shows it: without the trailing blank.
 inline constexpr std::string_view NuclidePromptShown =
     " Enter Nuclide; e.g., Am-241 or <Enter> to exit ->";
+
+// Long enough for a whole run of the sanitizer build on a busy machine.
+inline constexpr auto LongWait = 60s;
+
+inline constexpr std::string_view RoutePromptShown = " Intake by In[h]alation or In[g]estion -->";
+inline constexpr std::string_view AgePrompt =
+    " Initial and Final Ages at Exposure (e.g., 5, 25) or Enter to exit -> ";
+inline constexpr std::string_view AgePromptShown =
+    " Initial and Final Ages at Exposure (e.g., 5, 25) or Enter to exit ->";
+inline constexpr std::string_view PageKey = "Press any key to continue";
+inline constexpr std::string_view ContinueQuestion = "Continue with a different age range";
+inline constexpr std::string_view ExitKey = " Press any key to exit....";
+inline constexpr std::string_view NoReportLine = "Pellion: no report was written.";
+
+inline bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// Types a line and Enter.
+inline void answer(TmuxSession& session, std::string_view text) {
+    if (!text.empty()) session.type(text);
+    session.send_keys({"Enter"});
+}
+
+// From the nuclide prompt to the first screen of the range's tables.
+inline testing::AssertionResult start_range(TmuxSession& session, std::string_view nuclide,
+                                            std::string_view route, std::string_view ages) {
+    answer(session, nuclide);
+    if (!session.wait_for_text(RoutePromptShown, LongWait)) {
+        return testing::AssertionFailure() << "no route question:\n" << session.screen_text();
+    }
+    answer(session, route);
+    if (!session.wait_for_text(AgePromptShown, LongWait)) {
+        return testing::AssertionFailure() << "no age prompt:\n" << session.screen_text();
+    }
+    answer(session, ages);
+    return testing::AssertionSuccess();
+}
+
+// The screens of a range that wait for the user: 1 is the intake block, 2 the
+// first risk table and so on; LastStop is the continue question under the
+// last table.
+inline constexpr int LastStop = 0;
+
+inline testing::AssertionResult go_to_stop(TmuxSession& session, int stop) {
+    for (int seen = 1;; ++seen) {
+        if (!session.wait_until(
+                [](const std::string& screen) {
+                    return contains(screen, PageKey) || contains(screen, ContinueQuestion);
+                },
+                LongWait)) {
+            return testing::AssertionFailure() << "no key wait:\n" << session.screen_text();
+        }
+        const std::string screen = session.screen_text();
+        if (contains(screen, ContinueQuestion)) {
+            if (stop == LastStop) return testing::AssertionSuccess();
+            return testing::AssertionFailure() << "the range has only " << seen << " screens";
+        }
+        if (seen == stop) return testing::AssertionSuccess();
+        session.send_keys({"Space"});
+        if (!session.wait_for_change(screen, LongWait)) {
+            return testing::AssertionFailure() << "the key was not taken:\n" << screen;
+        }
+    }
+}
+
+// From the continue question to the exit screen's key wait.
+inline testing::AssertionResult go_to_exit_screen(TmuxSession& session) {
+    answer(session, "n");
+    if (!session.wait_for_text(ExitKey, LongWait)) {
+        return testing::AssertionFailure() << "no exit screen:\n" << session.screen_text();
+    }
+    return testing::AssertionSuccess();
+}
+
+// What the shell says after the program, to "echo status-$?; stty -a": the
+// exit status, and the modes of a terminal given back in order.
+inline testing::AssertionResult shell_saw_sane_end(const std::string& screen, int status) {
+    std::vector<std::string> words;
+    std::istringstream text(screen);
+    for (std::string word; text >> word;) words.push_back(word);
+    const auto has = [&words](const std::string& word) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    if (!has("status-" + std::to_string(status))) {
+        return testing::AssertionFailure() << "no status-" << status << " in\n" << screen;
+    }
+    for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr"}) {
+        if (!has(mode) || has(std::string("-") + mode)) {
+            return testing::AssertionFailure() << "mode " << mode << " is off in\n" << screen;
+        }
+    }
+    return testing::AssertionSuccess();
+}
 
 }  // namespace pellion

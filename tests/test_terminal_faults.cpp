@@ -21,19 +21,6 @@
 namespace pellion {
 namespace {
 
-// Long enough for a whole run of the sanitizer build on a busy machine.
-constexpr auto LongWait = 60s;
-
-constexpr std::string_view RoutePromptShown = " Intake by In[h]alation or In[g]estion -->";
-constexpr std::string_view AgePrompt =
-    " Initial and Final Ages at Exposure (e.g., 5, 25) or Enter to exit -> ";
-constexpr std::string_view AgePromptShown =
-    " Initial and Final Ages at Exposure (e.g., 5, 25) or Enter to exit ->";
-constexpr std::string_view PageKey = "Press any key to continue";
-constexpr std::string_view ContinueQuestion = "Continue with a different age range";
-constexpr std::string_view ExitKey = " Press any key to exit....";
-constexpr std::string_view NoReportLine = "Pellion: no report was written.";
-
 // Mouse reports as a terminal sends them: ESC [ M, 32 + button (3 for a
 // release, 64 + 0 or 1 for the wheel), 33 + column, 33 + row.
 const std::vector<std::string> LeftPress = {"1b", "5b", "4d", "20", "2a", "2a"};
@@ -46,10 +33,6 @@ const std::vector<std::vector<std::string>> OtherButtons = {
     {"1b", "5b", "4d", "60", "2a", "2a"},  // wheel up
     {"1b", "5b", "4d", "61", "2a", "2a"},  // wheel down
 };
-
-bool contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
 
 std::string trimmed(std::string_view text) {
     const std::size_t last = text.find_last_not_of(' ');
@@ -124,63 +107,6 @@ class MountedFolder {
     fs::path folder_;
     int layers_ = 0;
 };
-
-// Types a line and Enter.
-void answer(TmuxSession& session, std::string_view text) {
-    if (!text.empty()) session.type(text);
-    session.send_keys({"Enter"});
-}
-
-// From the nuclide prompt to the first screen of the range's tables.
-testing::AssertionResult start_range(TmuxSession& session, std::string_view nuclide,
-                                     std::string_view route, std::string_view ages) {
-    answer(session, nuclide);
-    if (!session.wait_for_text(RoutePromptShown, LongWait)) {
-        return testing::AssertionFailure() << "no route question:\n" << session.screen_text();
-    }
-    answer(session, route);
-    if (!session.wait_for_text(AgePromptShown, LongWait)) {
-        return testing::AssertionFailure() << "no age prompt:\n" << session.screen_text();
-    }
-    answer(session, ages);
-    return testing::AssertionSuccess();
-}
-
-// The screens of a range that wait for the user: 1 is the intake block, 2 the
-// first risk table and so on; LastStop is the continue question under the
-// last table.
-constexpr int LastStop = 0;
-
-testing::AssertionResult go_to_stop(TmuxSession& session, int stop) {
-    for (int seen = 1;; ++seen) {
-        if (!session.wait_until(
-                [](const std::string& screen) {
-                    return contains(screen, PageKey) || contains(screen, ContinueQuestion);
-                },
-                LongWait)) {
-            return testing::AssertionFailure() << "no key wait:\n" << session.screen_text();
-        }
-        const std::string screen = session.screen_text();
-        if (contains(screen, ContinueQuestion)) {
-            if (stop == LastStop) return testing::AssertionSuccess();
-            return testing::AssertionFailure() << "the range has only " << seen << " screens";
-        }
-        if (seen == stop) return testing::AssertionSuccess();
-        session.send_keys({"Space"});
-        if (!session.wait_for_change(screen, LongWait)) {
-            return testing::AssertionFailure() << "the key was not taken:\n" << screen;
-        }
-    }
-}
-
-// From the continue question to the exit screen's key wait.
-testing::AssertionResult go_to_exit_screen(TmuxSession& session) {
-    answer(session, "n");
-    if (!session.wait_for_text(ExitKey, LongWait)) {
-        return testing::AssertionFailure() << "no exit screen:\n" << session.screen_text();
-    }
-    return testing::AssertionSuccess();
-}
 
 testing::AssertionResult lines_end_in_cr_lf(const std::string& text) {
     if (!text.ends_with("\r\n")) return testing::AssertionFailure() << "no CR LF at the end";
@@ -325,17 +251,7 @@ TEST_F(FaultsTest, ASignalDuringTheTablesLeavesTheTerminalAndEveryFinishedLine) 
                    std::to_string(c.stop) + "))");
         shell.send_keys({"Enter"});
         ASSERT_TRUE(shell.wait_for_text(done)) << shell.screen_text();
-        const std::string screen = shell.joined_text();
-        std::vector<std::string> words;
-        std::istringstream text(screen);
-        for (std::string word; text >> word;) words.push_back(word);
-        const auto has = [&words](const std::string& word) {
-            return std::find(words.begin(), words.end(), word) != words.end();
-        };
-        EXPECT_TRUE(has("status-" + std::to_string(128 + c.signal))) << screen;
-        for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr"}) {
-            EXPECT_TRUE(has(mode)) << mode << " missing in\n" << screen;
-        }
+        EXPECT_TRUE(shell_saw_sane_end(shell.joined_text(), 128 + c.signal));
 
         const std::string scratch = read_file(workspace.folder() / "Output" / "Scratch.TXT");
         EXPECT_TRUE(lines_end_in_cr_lf(scratch));
@@ -580,8 +496,8 @@ TEST_F(FaultsTest, MouseReportsOfOtherButtonsAreNotKeys) {
     EXPECT_TRUE(contains(screen, PageKey)) << screen;
 }
 
-// A tiny window shows the whole notice, wrapped; growing it back brings the
-// table back as it was, and its key wait still works.
+// A tiny window shows the whole notice and the way out, wrapped; growing it
+// back brings the table back as it was, and its key wait still works.
 TEST_F(FaultsTest, ResizingTo20x10AndBackInTheMiddleOfATableBringsTheTableBack) {
     auto session = start_pellion();
     ASSERT_TRUE(start_range(*session, "am-241", "g", "5, 25"));
@@ -594,6 +510,8 @@ TEST_F(FaultsTest, ResizingTo20x10AndBackInTheMiddleOfATableBringsTheTableBack) 
     EXPECT_EQ(session->row(1), "Please make the");
     EXPECT_EQ(session->row(2), "terminal at least 85");
     EXPECT_EQ(session->row(3), "x 40 (now 20 x 10)");
+    EXPECT_EQ(session->row(4), "Press Escape or");
+    EXPECT_EQ(session->row(5), "Ctrl+C to exit.");
 
     session->resize(85, 40);
     EXPECT_TRUE(session->wait_until([&table](const std::string& screen) {

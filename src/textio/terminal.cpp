@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,7 @@ constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COL
 
 constexpr int EscapeDelayMs = 25;
 constexpr unsigned char Escape = 27;
+constexpr unsigned char CtrlC = 3;
 // A blocking read that keeps failing means the terminal has gone away.
 constexpr int FailedReadsBeforeHangUp = 10;
 
@@ -240,6 +242,9 @@ struct TerminalBackend::State {
     bool dirty = false;
 
     short pair_of(int attribute);
+    // The terminal cannot show the grid: a notice stands in for it.
+    bool too_small() const { return LINES < rows || COLS < columns; }
+    int draw_wrapped(std::string_view text, int line);
     void draw();
     void draw_unless_input_waits();
     int read_key(wint_t& key);
@@ -261,26 +266,32 @@ short TerminalBackend::State::pair_of(int attribute) {
     return next_pair++;
 }
 
+// Draws text from the given line on, wrapped at blanks so that a very narrow
+// terminal shows all of it; returns the line after the last one drawn.
+int TerminalBackend::State::draw_wrapped(std::string_view text, int line) {
+    std::size_t start = 0;
+    const auto width = static_cast<std::size_t>(COLS > 0 ? COLS : 1);
+    for (; line < LINES && start < text.size(); ++line) {
+        std::size_t length = std::min(text.size() - start, width);
+        if (start + length < text.size()) {
+            const std::size_t blank = text.rfind(' ', start + length);
+            if (blank != std::string_view::npos && blank > start) length = blank - start;
+        }
+        mvaddnstr(line, 0, text.data() + start, static_cast<int>(length));
+        start += length;
+        while (start < text.size() && text[start] == ' ') ++start;
+    }
+    return line;
+}
+
 void TerminalBackend::State::draw() {
     erase();
-    if (LINES < rows || COLS < columns) {
+    if (too_small()) {
         const std::string notice = "Please make the terminal at least " + std::to_string(columns) +
                                    " x " + std::to_string(rows) + " (now " + std::to_string(COLS) +
                                    " x " + std::to_string(LINES) + ")";
         attrset(A_NORMAL);
-        // Wrapped at blanks, so that a very narrow terminal shows all of it.
-        std::size_t start = 0;
-        const auto width = static_cast<std::size_t>(COLS > 0 ? COLS : 1);
-        for (int line = 0; line < LINES && start < notice.size(); ++line) {
-            std::size_t length = std::min(notice.size() - start, width);
-            if (start + length < notice.size()) {
-                const std::size_t blank = notice.rfind(' ', start + length);
-                if (blank != std::string::npos && blank > start) length = blank - start;
-            }
-            mvaddnstr(line, 0, notice.c_str() + start, static_cast<int>(length));
-            start += length;
-            while (start < notice.size() && notice[start] == ' ') ++start;
-        }
+        draw_wrapped("Press Escape or Ctrl+C to exit.", draw_wrapped(notice, 0));
         curs_set(0);
         refresh();
         return;
@@ -418,6 +429,19 @@ void TerminalBackend::show(const Console& console) {
 }
 
 KeyEvent TerminalBackend::next_event() {
+    for (;;) {
+        const KeyEvent event = next_key();
+        if (!state_->too_small()) return event;
+        // Behind the notice a key would act on a dialogue nobody can see, and
+        // kept for later it would act when the window grows: keys are dropped,
+        // except the two the notice offers for leaving.
+        if (event == KeyEvent::character(Escape) || event == KeyEvent::character(CtrlC)) {
+            return KeyEvent::leave();
+        }
+    }
+}
+
+KeyEvent TerminalBackend::next_key() {
     State& s = *state_;
     if (!curses_active) hang_up();
     int failed_reads = 0;

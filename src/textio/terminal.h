@@ -28,6 +28,9 @@ class TerminalBackend final : public ConsoleBackend {
     void restore();
 
   private:
+    // The next key as the terminal sends it, whatever the size of the window.
+    KeyEvent next_key();
+
     struct State;
     std::unique_ptr<State> state_;
 };
