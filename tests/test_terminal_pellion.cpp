@@ -1,9 +1,15 @@
 // The built program in a real terminal: tmux runs it in an 85 x 40 pane, the
 // tests type at it with send-keys and read the screen back with capture-pane.
+// Without a terminal on its input or output it runs on a pseudo-terminal of
+// the test's own, whose every byte is read back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -188,23 +194,169 @@ TEST_F(TerminalTest, AWholeRunWritesTheReportAndHandsItToTheDesktop) {
     EXPECT_EQ(workspace.data_files(), data_before);
 }
 
-// With no input to read the program ends as on a hang-up instead of waiting forever.
-TEST_F(TerminalTest, WithItsInputClosedTheProgramEndsAsOnAHangUp) {
-    const std::string folder = "--chdir=" + workspace.folder().string();
-    for (const bool closed : {true, false}) {
-        SCOPED_TRACE(closed ? "stdin closed" : "stdin at end of file");
-        std::vector<std::string> argv = {
-            "env", folder, "TERM=tmux-256color", "LANG=C.UTF-8", "timeout", "-s", "KILL", "10"};
-        if (!closed) {
-            argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" < /dev/null", PELLION_BINARY});
-        } else {
-            argv.push_back(PELLION_BINARY);
+// Where a standard stream of the program goes in the test below.
+enum class Stream { Terminal, DevNull, Pipe, File, Closed };
+
+struct StreamsRun {
+    int status = -1;
+    int signal = 0;
+    std::string terminal;  // all that reached the pseudo-terminal
+    std::string output;    // standard output, when a pipe or a file
+    std::string error;     // standard error, when a pipe or a file
+};
+
+// Runs the program in folder with each standard stream where asked: on a
+// pseudo-terminal of its own (which becomes its controlling terminal), on
+// /dev/null, a pipe, a file, or closed. Killed after ten seconds.
+StreamsRun run_with_streams(const fs::path& folder, Stream input, Stream output, Stream error) {
+    StreamsRun result;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
+    const std::string slave_name = ptsname(master);
+    const fs::path files[2] = {folder / "stdout.bytes", folder / "stderr.bytes"};
+    int pipes[2][2] = {{-1, -1}, {-1, -1}};
+    const Stream outputs[2] = {output, error};
+    for (int k = 0; k < 2; ++k) {
+        if (outputs[k] == Stream::Pipe && pipe(pipes[k]) != 0) {
+            close(master);
+            return result;
         }
-        const CommandResult result = run_command(argv, closed);
-        // timeout dies of the same signal as its child, or exits with 128 + its number.
-        EXPECT_TRUE(result.signal == SIGHUP || result.status == 128 + SIGHUP)
-            << result.status << " " << result.signal << "\n"
-            << result.output;
+    }
+
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        const int slave = open(slave_name.c_str(), O_RDWR);  // the controlling terminal
+        const auto place = [&](int fd, Stream stream, int k) {
+            int source = -1;
+            switch (stream) {
+                case Stream::Terminal:
+                    source = slave;
+                    break;
+                case Stream::DevNull:
+                    source = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+                    break;
+                case Stream::Pipe:
+                    source = pipes[k][1];
+                    break;
+                case Stream::File:
+                    source = open(files[k].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                    break;
+                case Stream::Closed:
+                    close(fd);
+                    return;
+            }
+            dup2(source, fd);
+        };
+        place(STDIN_FILENO, input, 0);
+        place(STDOUT_FILENO, output, 0);
+        place(STDERR_FILENO, error, 1);
+        for (int fd = 3; fd < 64; ++fd) close(fd);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        execle(PELLION_BINARY, PELLION_BINARY, static_cast<char*>(nullptr),
+               std::array<const char*, 3>{"TERM=xterm-256color", "LANG=C.UTF-8", nullptr}.data());
+        _exit(127);
+    }
+    for (auto& ends : pipes) {
+        if (ends[1] >= 0) close(ends[1]);
+    }
+    if (child < 0) {
+        close(master);
+        for (auto& ends : pipes) {
+            if (ends[0] >= 0) close(ends[0]);
+        }
+        return result;
+    }
+
+    // Everything the three ends give until the program is gone.
+    std::vector<pollfd> ends = {{master, POLLIN, 0}};
+    std::string* sinks[] = {&result.terminal, &result.output, &result.error};
+    std::vector<std::string*> sink_of = {sinks[0]};
+    for (int k = 0; k < 2; ++k) {
+        if (pipes[k][0] >= 0) {
+            ends.push_back({pipes[k][0], POLLIN, 0});
+            sink_of.push_back(sinks[k + 1]);
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    bool exited = false;
+    int status = 0;
+    while (!exited) {
+        if (std::chrono::steady_clock::now() > deadline) kill(child, SIGKILL);
+        poll(ends.data(), ends.size(), 50);
+        for (std::size_t e = 0; e < ends.size(); ++e) {
+            if (ends[e].fd < 0 || (ends[e].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(ends[e].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sink_of[e]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                // The end of a pipe, or EIO once no one holds the terminal. The
+                // terminal stays open: closing it would hang the program up.
+                if (e > 0) close(ends[e].fd);
+                ends[e].fd = -1;
+            }
+        }
+        exited = waitpid(child, &status, WNOHANG) == child;
+    }
+    // What is still in the terminal and the pipes after the exit.
+    for (std::size_t e = 0; e < ends.size(); ++e) {
+        if (ends[e].fd < 0) continue;
+        fcntl(ends[e].fd, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = read(ends[e].fd, buffer, sizeof buffer)) > 0;) {
+            sink_of[e]->append(buffer, static_cast<std::size_t>(n));
+        }
+        if (e > 0) close(ends[e].fd);
+    }
+    close(master);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    for (int k = 0; k < 2; ++k) {
+        if (outputs[k] == Stream::File)
+            (k == 0 ? result.output : result.error) = read_file(files[k]);
+        std::error_code ignored;
+        fs::remove(files[k], ignored);
+    }
+    return result;
+}
+
+// Without a terminal to talk to, the dialogue says so in one line and stops
+// before curses writes a byte, instead of drawing into a file or dying of a
+// hang-up; the report is not touched.
+TEST(TerminalMissing, TheDialogueSaysItNeedsATerminalAndWritesNoEscapeCodes) {
+    Workspace workspace;
+    ASSERT_TRUE(workspace.generated()) << "the sample data generator failed";
+    const std::string line =
+        "pellion: the dialogue needs a terminal for its input and output; without one, use "
+        "pellion tabulate (see pellion --help)\n";
+    struct Case {
+        const char* what;
+        Stream input, output, error;
+    };
+    const Case cases[] = {
+        {"pellion < /dev/null", Stream::DevNull, Stream::Terminal, Stream::Pipe},
+        {"input closed", Stream::Closed, Stream::Terminal, Stream::Pipe},
+        {"pellion | tee x", Stream::Terminal, Stream::Pipe, Stream::Pipe},
+        {"pellion > file", Stream::Terminal, Stream::File, Stream::File},
+        {"pellion < /dev/null > file", Stream::DevNull, Stream::File, Stream::Pipe},
+        {"pellion < /dev/null | tee x, error on the terminal", Stream::DevNull, Stream::Pipe,
+         Stream::Terminal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StreamsRun run = run_with_streams(workspace.folder(), c.input, c.output, c.error);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.output, "");
+        if (c.error == Stream::Terminal) {
+            EXPECT_EQ(run.terminal, line.substr(0, line.size() - 1) + "\r\n");
+        } else {
+            EXPECT_EQ(run.error, line);
+            EXPECT_EQ(run.terminal, "");
+        }
+        EXPECT_EQ(run.terminal.find('\x1b'), std::string::npos);
+        EXPECT_TRUE(workspace.reports().empty());
     }
 }
 
@@ -244,17 +396,7 @@ TEST_F(TerminalTest, AfterASignalTheTerminalIsUsableAgain) {
         const std::string screen = session.joined_text();
         // Typed text is echoed again: the command is on the screen.
         EXPECT_NE(screen.find("echo status-$?; stty -a;"), std::string::npos) << screen;
-        std::vector<std::string> words;
-        std::istringstream text(screen);
-        for (std::string word; text >> word;) words.push_back(word);
-        const auto has = [&words](const std::string& word) {
-            return std::find(words.begin(), words.end(), word) != words.end();
-        };
-        EXPECT_TRUE(has("status-" + std::to_string(128 + signal_number))) << screen;
-        for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr"}) {
-            EXPECT_TRUE(has(mode)) << mode << " missing in\n" << screen;
-            EXPECT_FALSE(has(std::string("-") + mode)) << "-" << mode << " in\n" << screen;
-        }
+        EXPECT_TRUE(shell_saw_sane_end(screen, 128 + signal_number));
     }
 }
 

@@ -1,7 +1,5 @@
 // Pellion: lifetime cancer risk per unit intake of a radionuclide, by age at
 // exposure, sex and cancer site.
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <iostream>
@@ -10,6 +8,7 @@
 #include "app/clock.h"
 #include "app/desktop.h"
 #include "app/dialogue.h"
+#include "platform/standard_streams.h"
 #include "textio/console.h"
 #include "textio/terminal.h"
 
@@ -18,7 +17,15 @@ int main(int argc, char** argv) {
         std::ios::sync_with_stdio(false);
         pellion::SystemClock clock;
         return pellion::run_command_line(argc, argv, clock, std::cout, std::cerr,
-                                         isatty(STDERR_FILENO) == 1);
+                                         pellion::is_terminal(pellion::StandardStream::Error));
+    }
+    // Checked before curses starts, so that a file or pipe gets no escape codes.
+    if (!pellion::is_terminal(pellion::StandardStream::Input) ||
+        !pellion::is_terminal(pellion::StandardStream::Output)) {
+        std::fprintf(stderr,
+                     "pellion: the dialogue needs a terminal for its input and output; without "
+                     "one, use pellion tabulate (see pellion --help)\n");
+        return 2;
     }
     std::setlocale(LC_ALL, "");
     pellion::DialogueResult result;
