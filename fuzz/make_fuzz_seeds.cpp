@@ -56,9 +56,21 @@ std::string bytes_of(T value) {
 
 }  // namespace
 
+constexpr const char* Usage = "usage: make_fuzz_seeds <sample folder> <corpus folder>\n";
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            std::fputs(
+                "Cuts seed inputs for the fuzz targets out of a sample set made by "
+                "make_sample_data.\n",
+                stdout);
+            return 0;
+        }
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_fuzz_seeds <sample folder> <corpus folder>\n");
+        std::fputs(Usage, stderr);
         return 2;
     }
     const fs::path data = fs::path(argv[1]) / "DATA";

@@ -130,21 +130,26 @@ std::string quoted(const std::string& arg) {
 
 struct RunResult {
     int exit_code = -1;
+    std::string output_text;
     std::string error_text;
 };
 
 RunResult run_generator(const std::vector<std::string>& args) {
     static int runs = 0;
-    const fs::path err =
+    const fs::path base =
         fs::temp_directory_path() /
-        ("pellion-sample-" + std::to_string(::getpid()) + "-stderr-" + std::to_string(++runs));
+        ("pellion-sample-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+    const fs::path out = base.string() + "-stdout";
+    const fs::path err = base.string() + "-stderr";
     std::string command = quoted(PELLION_SAMPLE_GENERATOR);
     for (const auto& arg : args) command += " " + quoted(arg);
-    command += " 2>" + quoted(err.string());
+    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
     const int status = std::system(command.c_str());
     RunResult result;
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.output_text = read_file(out);
     result.error_text = read_file(err);
+    fs::remove(out);
     fs::remove(err);
     return result;
 }
@@ -512,6 +517,7 @@ TEST(SampleGenerator, FailsWithAMessageAndTouchesNoForeignData) {
         const RunResult result = run_generator(c.args);
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_FALSE(result.error_text.empty());
+        EXPECT_EQ(result.output_text, "");
     }
 
     // Real reference data (no marker) is never overwritten, and nothing else is written.
@@ -535,6 +541,23 @@ TEST(SampleGenerator, FailsWithAMessageAndTouchesNoForeignData) {
     write_file(odd.path() / "DATA", "not a folder");
     EXPECT_EQ(run_generator({odd.path().string()}).exit_code, 1);
     EXPECT_EQ(read_file(odd.path() / "DATA"), "not a folder");
+}
+
+// Asked for help, anywhere among its arguments, the generator prints its
+// usage on standard output and writes nothing.
+TEST(SampleGenerator, HelpPrintsTheUsageAndWritesNothing) {
+    TempFolder folder("help");
+    const fs::path target = folder.path() / "not-made";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {target.string(), "--help"}, {"--if-absent", "-h"}}) {
+        SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
+        const RunResult result = run_generator(args);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_TRUE(result.output_text.starts_with("usage: make_sample_data <folder>"))
+            << result.output_text;
+        EXPECT_EQ(result.error_text, "");
+        EXPECT_FALSE(fs::exists(target));
+    }
 }
 
 }  // namespace

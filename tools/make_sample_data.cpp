@@ -1,4 +1,4 @@
-// make_sample_data <folder> [--if-absent]
+// make_sample_data <folder> [--if-absent]   (--help: usage)
 //
 // Writes a synthetic but well-formed set of the five reference files into
 // <folder>/DATA and an empty <folder>/Output, so that the program can be tried
@@ -640,11 +640,20 @@ int run(const fs::path& folder, bool if_absent) {
 }  // namespace
 }  // namespace pellion
 
+constexpr const char* Usage =
+    "usage: make_sample_data <folder> [--if-absent]\n"
+    "Writes synthetic reference data into <folder>/DATA and an empty <folder>/Output.\n"
+    "With --if-absent a folder that already has DATA is left alone.\n";
+
 int main(int argc, char** argv) {
     std::optional<std::string> folder;
     bool if_absent = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
         if (arg == "--if-absent") {
             if_absent = true;
         } else if (!folder && !arg.empty() && arg.front() != '-') {
@@ -655,11 +664,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!folder) {
-        std::fprintf(stderr,
-                     "usage: make_sample_data <folder> [--if-absent]\n"
-                     "Writes synthetic reference data into <folder>/DATA and an empty "
-                     "<folder>/Output.\n"
-                     "With --if-absent a folder that already has DATA is left alone.\n");
+        std::fputs(Usage, stderr);
         return 1;
     }
     return pellion::run(*folder, if_absent);
