@@ -94,5 +94,28 @@ TEST(CaseConversion, MixedCase) {
     }
 }
 
+TEST(Utf8, EightBitTextAndBack) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Am-241", "Am-241"},
+        {"Os \xE9tal", "Os \xC3\xA9tal"},            // two bytes
+        {"\x80 \x99", "\xE2\x82\xAC \xE2\x84\xA2"},  // euro and trade mark: three
+        {std::string_view("\x81\0", 2), std::string_view("\xC2\x81\0", 3)},  // hole, NUL
+    };
+    for (const auto& [eight_bit, utf8] : cases) {
+        EXPECT_EQ(utf8_of(eight_bit), utf8);
+        EXPECT_EQ(eight_bit_of(utf8), eight_bit);
+    }
+    std::string four;
+    append_utf8_character(four, U'\U0001F600');
+    EXPECT_EQ(four, "\xF0\x9F\x98\x80");
+    // No byte for it: a question mark, as the dialogue would have been given.
+    EXPECT_EQ(eight_bit_of("\xCE\xB1-1"), "?-1");
+    // Not UTF-8 (a lone continuation byte, an overlong form, a surrogate, a cut
+    // sequence): taken byte for byte.
+    for (const std::string_view bad : {"a\x80", "\xC0\xAF", "\xED\xA0\x80", "\xE2\x82"}) {
+        EXPECT_EQ(eight_bit_of(bad), bad);
+    }
+}
+
 }  // namespace
 }  // namespace pellion

@@ -17,6 +17,7 @@
 #include "refdata/record_file.h"
 #include "refdata/risk_file.h"
 #include "refdata/tables.h"
+#include "textio/codepage.h"
 
 #ifndef PELLION_VERSION
 #define PELLION_VERSION "unknown"

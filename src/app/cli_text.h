@@ -1,5 +1,5 @@
-// Text helpers of the command-line mode: 8-bit names in UTF-8, CSV and JSON
-// fields, the shortest digits of a double, and the output file or stream.
+// Text helpers of the command-line mode: CSV and JSON fields, the shortest digits of a double, and
+// the output file or stream.
 #pragma once
 
 #include <filesystem>
@@ -9,15 +9,6 @@
 #include <string_view>
 
 namespace pellion {
-
-// Appends 8-bit text (Windows-1252) as UTF-8.
-void append_utf8(std::string& out, std::string_view text);
-std::string utf8_of(std::string_view text);
-
-// A typed UTF-8 argument as 8-bit text, as the terminal would have delivered it
-// to the dialogue; characters without a byte become '?'. Invalid UTF-8 passes
-// byte for byte.
-std::string eight_bit_of(std::string_view utf8);
 
 // Appends an 8-bit text as one RFC 4180 field (UTF-8, quoted where needed).
 void append_csv_field(std::string& out, std::string_view text);

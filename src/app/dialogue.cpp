@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/prompts.h"
 #include "app/report.h"
@@ -19,6 +20,7 @@
 #include "refdata/risk_file.h"
 #include "refdata/tables.h"
 #include "textio/numbers.h"
+#include "textio/text_wrap.h"
 
 namespace pellion {
 
@@ -76,25 +78,16 @@ std::string absolute_text(const std::filesystem::path& path) {
 // so that no word is cut at the edge of the screen.
 void print_message(Console& console, std::string_view message) {
     const std::size_t width = static_cast<std::size_t>(console.columns()) - 1;
-    std::string line;
-    std::size_t start = 0;
-    while (start <= message.size()) {
-        std::size_t end = message.find(' ', start);
-        if (end == std::string_view::npos) end = message.size();
-        const std::string_view word = message.substr(start, end - start);
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            console.print_text(" " + line);
-            console.end_line();
-            line.clear();
-        }
-        if (!word.empty()) {
-            if (!line.empty()) line.push_back(' ');
-            line += word;
-        }
-        start = end + 1;
+    const std::vector<std::string_view> lines = wrap_at_blanks(message, width);
+    if (lines.empty()) {
+        console.print_text(" ");
+        console.end_line();
     }
-    console.print_text(" " + line);
-    console.end_line();
+    for (const std::string_view line : lines) {
+        console.print_text(" ");
+        console.print_text(line);
+        console.end_line();
+    }
 }
 
 void blank_row(Console& console, int row) {

@@ -15,6 +15,11 @@ bool write_all(int fd, std::string_view bytes, int& error_number) {
             error_number = errno;
             return false;
         }
+        // Nothing taken and no cause given: trying again would never end.
+        if (written == 0) {
+            error_number = EIO;
+            return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;

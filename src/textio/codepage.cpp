@@ -65,6 +65,39 @@ unsigned char upper_of(unsigned char c) {
     return c;
 }
 
+// The code point of a UTF-8 sequence at text[i], advancing i; nothing when the
+// sequence is not valid UTF-8.
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
+    for (int k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (next & 0x3F);
+    }
+    constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < Smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    i += static_cast<std::size_t>(length);
+    return c;
+}
+
 }  // namespace
 
 char32_t unicode_of(unsigned char byte) {
@@ -80,6 +113,45 @@ std::optional<unsigned char> byte_of(char32_t character) {
         if (HighControlBlock[i] == character) return static_cast<unsigned char>(0x80 + i);
     }
     return std::nullopt;
+}
+
+void append_utf8_character(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void append_utf8(std::string& out, std::string_view text) {
+    for (const char c : text) append_utf8_character(out, unicode_of(static_cast<unsigned char>(c)));
+}
+
+std::string utf8_of(std::string_view text) {
+    std::string out;
+    append_utf8(out, text);
+    return out;
+}
+
+std::string eight_bit_of(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = decode_utf8(utf8, i);
+        if (!c) return std::string(utf8);
+        const auto byte = byte_of(*c);
+        out += byte ? static_cast<char>(*byte) : '?';
+    }
+    return out;
 }
 
 std::string to_lower_case(std::string_view text) {

@@ -1,5 +1,6 @@
-// 8-bit text: Windows-1252 <-> Unicode for the terminal, and the case conversions
-// the dialogue applies to typed text (ASCII letters and seven code-page-437 pairs).
+// 8-bit text: Windows-1252 <-> Unicode and UTF-8 for the terminal and the command
+// line, and the case conversions the dialogue applies to typed text (ASCII
+// letters and seven code-page-437 pairs).
 #pragma once
 
 #include <optional>
@@ -14,6 +15,18 @@ char32_t unicode_of(unsigned char byte);
 
 // The 8-bit byte of a typed Unicode character, or nothing when it has none.
 std::optional<unsigned char> byte_of(char32_t character);
+
+// Appends the UTF-8 bytes of a Unicode character (up to U+10FFFF).
+void append_utf8_character(std::string& out, char32_t character);
+
+// 8-bit text as UTF-8.
+void append_utf8(std::string& out, std::string_view text);
+std::string utf8_of(std::string_view text);
+
+// UTF-8 text as 8-bit text, as the terminal would have delivered it to the
+// dialogue; characters without a byte become '?'. Text that is not valid
+// UTF-8 passes byte for byte.
+std::string eight_bit_of(std::string_view utf8);
 
 std::string to_lower_case(std::string_view text);
 std::string to_upper_case(std::string_view text);

@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "textio/codepage.h"
+#include "textio/text_wrap.h"
 
 namespace pellion {
 
@@ -60,14 +62,10 @@ bool xterm_like() {
     return false;
 }
 
-void write_all(const char* text, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, text, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        text += written;
-        length -= static_cast<std::size_t>(written);
-    }
+// Also called from the signal handlers: write_all is safe there.
+void write_to_terminal(std::string_view bytes) {
+    int ignored = 0;
+    write_all(STDOUT_FILENO, bytes, ignored);
 }
 
 void end_curses() {
@@ -78,8 +76,7 @@ void end_curses() {
     if (have_saved_modes) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
     if (title_pushed) {
         // Back to the title the terminal had before.
-        static constexpr char PopTitle[] = "\x1b[23;0t";
-        write_all(PopTitle, sizeof PopTitle - 1);
+        write_to_terminal("\x1b[23;0t");
         title_pushed = 0;
     }
 }
@@ -142,7 +139,7 @@ void remove_signal_handlers() {
 // holds no half-written sequence of its own.
 void send_to_terminal(const std::string& sequence) {
     std::fflush(stdout);
-    write_all(sequence.data(), sequence.size());
+    write_to_terminal(sequence);
 }
 
 // After a resize the terminal may still scroll only the rows of the old size
@@ -267,21 +264,16 @@ short TerminalBackend::State::pair_of(int attribute) {
 }
 
 // Draws text from the given line on, wrapped at blanks so that a very narrow
-// terminal shows all of it; returns the line after the last one drawn.
+// terminal shows all of it (a word wider than the terminal runs on over the
+// lines below); returns the line after the last one drawn.
 int TerminalBackend::State::draw_wrapped(std::string_view text, int line) {
-    std::size_t start = 0;
     const auto width = static_cast<std::size_t>(COLS > 0 ? COLS : 1);
-    for (; line < LINES && start < text.size(); ++line) {
-        std::size_t length = std::min(text.size() - start, width);
-        if (start + length < text.size()) {
-            const std::size_t blank = text.rfind(' ', start + length);
-            if (blank != std::string_view::npos && blank > start) length = blank - start;
-        }
-        mvaddnstr(line, 0, text.data() + start, static_cast<int>(length));
-        start += length;
-        while (start < text.size() && text[start] == ' ') ++start;
+    for (const std::string_view part : wrap_at_blanks(text, width)) {
+        if (line >= LINES) break;
+        mvaddnstr(line, 0, part.data(), static_cast<int>(part.size()));
+        line += static_cast<int>((part.size() + width - 1) / width);
     }
-    return line;
+    return std::min(line, LINES);
 }
 
 void TerminalBackend::State::draw() {
@@ -516,22 +508,9 @@ void TerminalBackend::set_title(std::string_view title) {
         title_pushed = 1;
     }
     sequence += "\x1b]0;";
-    for (char byte : title) {
-        const wchar_t c = shown_character(static_cast<unsigned char>(byte));
-        char utf8[4];
-        std::size_t length = 0;
-        const auto code = static_cast<char32_t>(c);
-        if (code < 0x80) {
-            utf8[length++] = static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8[length++] = static_cast<char>(0xC0 | (code >> 6));
-            utf8[length++] = static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8[length++] = static_cast<char>(0xE0 | (code >> 12));
-            utf8[length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8[length++] = static_cast<char>(0x80 | (code & 0x3F));
-        }
-        sequence.append(utf8, length);
+    for (const char byte : title) {
+        append_utf8_character(
+            sequence, static_cast<char32_t>(shown_character(static_cast<unsigned char>(byte))));
     }
     sequence += '\a';
     send_to_terminal(sequence);
