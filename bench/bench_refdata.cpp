@@ -2,8 +2,6 @@
 // largest a block can be), the index search, and the checks at start-up.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "../tests/test_refdata_fixtures.h"
 #include "refdata/data_folder.h"
 #include "refdata/nuclide_index.h"
@@ -15,12 +13,10 @@ namespace {
 void BM_LoadRiskBlockTenForms(benchmark::State& state) {
     fixture::TempDir dir;
     fixture::write_file(dir / "KARVOING.RSK", fixture::block_records(MaxForms));
-    auto block = std::make_unique<RiskBlock>();
     for (auto _ : state) {
         RecordFile file(dir / "KARVOING.RSK", RiskRecordLength);
-        load_risk_block(file, block->mortality, block->morbidity, block->form_labels,
-                        block->site_names, 1, MaxForms);
-        benchmark::DoNotOptimize(block->mortality.at(111, 14, 10, 2));
+        const RiskBlock block = read_risk_block(file, {1, MaxForms});
+        benchmark::DoNotOptimize(block.mortality.at(111, 14, 10, 2));
     }
 }
 BENCHMARK(BM_LoadRiskBlockTenForms)->Unit(benchmark::kMillisecond);

@@ -163,7 +163,12 @@ struct SampleData {
             return;
         }
         files = located.files;
-        load_population(files, population);
+        Loaded<PopulationTables> loaded = load_population(files, folder);
+        if (const DataProblem* failed = loaded.problem()) {
+            problem = failed->message;
+            return;
+        }
+        population = *loaded;
     }
     ~SampleData() {
         std::error_code ignored;
@@ -192,19 +197,13 @@ void BM_AllSampleNuclides(benchmark::State& state) {
     for (int n = 1; n <= IndexRecordCount; ++n) {
         blocks.push_back(block_location(index.read_record(n), route));
     }
-    auto block = std::make_unique<RiskBlock>();
     std::int64_t tables = 0;
     for (auto _ : state) {
         for (const BlockLocation& where : blocks) {
             state.PauseTiming();
-            if (check_risk_block(risks, "risk file", where.first_record, where.form_count)) {
-                state.ResumeTiming();
-                continue;
-            }
-            load_risk_block(risks, block->mortality, block->morbidity, block->form_labels,
-                            block->site_names, where.first_record, where.form_count);
-            block->form_count = where.form_count;
+            const Loaded<RiskBlock> block = load_risk_block(risks, "risk file", where);
             state.ResumeTiming();
+            if (!block) continue;
             compute_range(*block, data.population, route, 5, 25);
             tables += (route == IntakeRoute::Ingestion ? 2 : 1) * where.form_count;
         }

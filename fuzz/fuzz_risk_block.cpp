@@ -1,8 +1,7 @@
 // The risk-block loader on any risk-file bytes, with any first record and form
-// count from the input: after check_risk_block accepts the block, and also
-// unchecked (the loader clamps the count to what the arrays hold).
+// count from the input: checked, and also read unchecked (the reader clamps the
+// count to what the arrays hold).
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
@@ -35,19 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto count = static_cast<std::int8_t>(input.byte());
     const auto path = fuzz::scratch_file("KARVOING.RSK", input.rest());
 
-    static auto block = std::make_unique<RiskBlock>();
-    static auto unchecked = std::make_unique<RiskBlock>();
     {
         RecordFile file(path, RiskRecordLength);
         FUZZ_CHECK(file.is_open());
-        const auto problem = check_risk_block(file, "DATA/KARVOING.RSK", first, count);
-        if (problem) {
+        const Loaded<RiskBlock> block = load_risk_block(file, "DATA/KARVOING.RSK", {first, count});
+        if (const DataProblem* problem = block.problem()) {
             FUZZ_CHECK(problem->message.rfind("DATA/KARVOING.RSK: ", 0) == 0);
         } else {
-            FUZZ_CHECK(count >= 0 && count <= MaxForms);
-            *block = RiskBlock{};
-            load_risk_block(file, block->mortality, block->morbidity, block->form_labels,
-                            block->site_names, first, count);
+            FUZZ_CHECK(count >= 0 && count <= MaxForms && block->form_count == count);
             check_texts(*block);
             // The whole block lay inside the file, so nothing was read past its end.
             if (count > 0) {
@@ -59,13 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     {
         RecordFile file(path, RiskRecordLength);
-        *unchecked = RiskBlock{};
-        load_risk_block(file, unchecked->mortality, unchecked->morbidity, unchecked->form_labels,
-                        unchecked->site_names, first, count);
-        check_texts(*unchecked);
+        const RiskBlock unchecked = read_risk_block(file, {first, count});
+        check_texts(unchecked);
         // Forms beyond the clamped count are never written.
         const int loaded = count < 0 ? 0 : (count > MaxForms ? MaxForms : count);
-        for (int f = loaded + 1; f <= MaxForms; ++f) FUZZ_CHECK(unchecked->form_labels[f].empty());
+        FUZZ_CHECK(unchecked.form_count == loaded);
+        for (int f = loaded + 1; f <= MaxForms; ++f) FUZZ_CHECK(unchecked.form_labels[f].empty());
     }
     return 0;
 }

@@ -14,30 +14,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t lines = split_cr_lines(bytes).size();
 
     const auto life_path = fuzz::scratch_file("Surv90e.dat", bytes);
-    PopulationTables tables;
-    load_life_table(life_path, tables.age_grid, tables.survival_male, tables.survival_female);
-    FUZZ_CHECK(tables.age_grid[0] == 0 && tables.survival_male[0] == 0 &&
-               tables.survival_female[0] == 0);
-    const auto life_problem = check_life_table(life_path, "DATA/Surv90e.dat");
-    if (life_problem) {
-        FUZZ_CHECK(life_problem->message.rfind("DATA/Surv90e.dat: ", 0) == 0);
+    const LifeTable life = read_life_table(life_path);
+    FUZZ_CHECK(life.age_grid[0] == 0 && life.survival_male[0] == 0 && life.survival_female[0] == 0);
+    const Loaded<LifeTable> checked_life = load_life_table(life_path, "DATA/Surv90e.dat");
+    if (const DataProblem* problem = checked_life.problem()) {
+        FUZZ_CHECK(problem->message.rfind("DATA/Surv90e.dat: ", 0) == 0);
     } else {
         FUZZ_CHECK(lines >= std::size_t(LifeTableHeaderLines + AgeRowCount));
         for (int k = 2; k <= AgeRowCount; ++k)
-            FUZZ_CHECK(tables.age_grid[k] > tables.age_grid[k - 1]);
+            FUZZ_CHECK(checked_life->age_grid[k] > checked_life->age_grid[k - 1]);
     }
 
     const auto rates_path = fuzz::scratch_file("usage.dat", bytes);
-    IntakeRateTable& r = tables.rates;
-    load_intake_rates(rates_path, r.inhalation_male, r.inhalation_female, r.water_male,
-                      r.water_female, r.diet_male, r.diet_female);
+    const IntakeRateTable r = read_intake_rates(rates_path);
     for (const AgeTable* column : {&r.inhalation_male, &r.inhalation_female, &r.water_male,
                                    &r.water_female, &r.diet_male, &r.diet_female}) {
         FUZZ_CHECK((*column)[0] == 0);
     }
-    const auto rates_problem = check_intake_rates(rates_path, "DATA/usage.dat");
-    if (rates_problem) {
-        FUZZ_CHECK(rates_problem->message.rfind("DATA/usage.dat: ", 0) == 0);
+    const Loaded<IntakeRateTable> checked_rates = load_intake_rates(rates_path, "DATA/usage.dat");
+    if (const DataProblem* problem = checked_rates.problem()) {
+        FUZZ_CHECK(problem->message.rfind("DATA/usage.dat: ", 0) == 0);
     } else {
         FUZZ_CHECK(lines >= std::size_t(IntakeRatesHeaderLines + AgeRowCount));
     }

@@ -220,20 +220,15 @@ struct Reference {
 
     Reference(const fs::path& base, std::string_view nuclide, IntakeRoute route) {
         const DataFolderResult data = locate_data_files(base);
-        IntakeRateTable& r = population.rates;
-        load_life_table(data.files.life_table, population.age_grid, population.survival_male,
-                        population.survival_female);
-        load_intake_rates(data.files.intake_rates, r.inhalation_male, r.inhalation_female,
-                          r.water_male, r.water_female, r.diet_male, r.diet_female);
+        population = *load_population(data.files, base);
         NuclideIndex index(data.files.index);
         const BlockLocation location =
             block_location(index.read_record(index.find_nuclide(nuclide)), route);
         RecordFile file(
             route == IntakeRoute::Inhalation ? data.files.inhalation : data.files.ingestion,
             RiskRecordLength);
-        load_risk_block(file, block.mortality, block.morbidity, block.form_labels, block.site_names,
-                        location.first_record, location.form_count);
-        block.form_count = forms = location.form_count;
+        block = *load_risk_block(file, "risk file", location);
+        forms = block.form_count;
     }
     std::pair<const AgeTable&, const AgeTable&> rates(std::string_view medium) const {
         const IntakeRateTable& r = population.rates;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,21 +240,14 @@ void read_everything(const fs::path& base) {
     const int found = index.find_nuclide("K0367");
     const auto location = block_location(index.read_record(found), IntakeRoute::Ingestion);
     RecordFile risk(located.files.ingestion, RiskRecordLength);
-    auto block = std::make_unique<RiskBlock>();
-    if (!check_risk_block(risk, "DATA/KARVOING.RSK", location.first_record, location.form_count))
-        load_risk_block(risk, block->mortality, block->morbidity, block->form_labels,
-                        block->site_names, location.first_record, location.form_count);
-    PopulationTables tables;
-    load_life_table(located.files.life_table, tables.age_grid, tables.survival_male,
-                    tables.survival_female);
-    auto& r = tables.rates;
-    load_intake_rates(located.files.intake_rates, r.inhalation_male, r.inhalation_female,
-                      r.water_male, r.water_female, r.diet_male, r.diet_female);
+    load_risk_block(risk, "DATA/KARVOING.RSK", location);
+    load_population(located.files, base);
+    read_life_table(located.files.life_table);
+    read_intake_rates(located.files.intake_rates);
     NuclideIndex absent(base / "DATA" / "Absent.NDX");
     absent.find_nuclide("K0001");
     RecordFile absent_risk(base / "DATA" / "Absent.RSK", RiskRecordLength);
-    load_risk_block(absent_risk, block->mortality, block->morbidity, block->form_labels,
-                    block->site_names, 1, 1);
+    read_risk_block(absent_risk, {1, 1});
 }
 
 TEST(DataFolder, NothingIsCreatedOrChangedInData) {
@@ -265,10 +257,8 @@ TEST(DataFolder, NothingIsCreatedOrChangedInData) {
     const auto before = listing(dir / "DATA");
 
     read_everything(dir.path());
-    load_intake_rates(dir / "DATA/usage.dat", *std::make_unique<AgeTable>(),
-                      *std::make_unique<AgeTable>(), *std::make_unique<AgeTable>(),
-                      *std::make_unique<AgeTable>(), *std::make_unique<AgeTable>(),
-                      *std::make_unique<AgeTable>());
+    EXPECT_TRUE(load_intake_rates(dir / "DATA/usage.dat", "DATA/usage.dat").problem());
+    read_intake_rates(dir / "DATA/usage.dat");
     EXPECT_TRUE(locate_data_files(dir.path()).problem);
 
     EXPECT_EQ(listing(dir / "DATA"), before);
@@ -289,14 +279,12 @@ TEST(DataFolder, ReadOnlyDataWorks) {
     NuclideIndex index(located.files.index);
     ASSERT_TRUE(index.is_open());
     EXPECT_EQ(index.find_nuclide("K0367"), 367);
-    PopulationTables tables;
-    load_life_table(located.files.life_table, tables.age_grid, tables.survival_male,
-                    tables.survival_female);
-    EXPECT_EQ(tables.age_grid[111], 110);
+    const Loaded<PopulationTables> tables = load_population(located.files, dir.path());
+    ASSERT_TRUE(tables) << tables.problem()->message;
+    EXPECT_EQ(tables->age_grid[111], 110);
     RecordFile risk(located.files.ingestion, RiskRecordLength);
-    auto block = std::make_unique<RiskBlock>();
-    load_risk_block(risk, block->mortality, block->morbidity, block->form_labels, block->site_names,
-                    1, 2);
+    const Loaded<RiskBlock> block = load_risk_block(risk, "DATA/KARVOING.RSK", {1, 2});
+    ASSERT_TRUE(block) << block.problem()->message;
     EXPECT_EQ(block->form_labels[2], "Form 2 label");
     read_everything(dir.path());
 
@@ -342,9 +330,8 @@ TEST_F(SampleData, PassesTheChecksAndFindsEveryNuclideOfItsIndex) {
         for (const auto route : {IntakeRoute::Inhalation, IntakeRoute::Ingestion}) {
             const auto at = block_location(record, route);
             const bool inh = route == IntakeRoute::Inhalation;
-            const auto problem = check_risk_block(inh ? inhalation : ingestion,
-                                                  inh ? "DATA/KARVOINH.RSK" : "DATA/KARVOING.RSK",
-                                                  at.first_record, at.form_count);
+            const auto problem = check_risk_block(
+                inh ? inhalation : ingestion, inh ? "DATA/KARVOINH.RSK" : "DATA/KARVOING.RSK", at);
             ASSERT_FALSE(problem) << name << ": " << problem->message;
             blocks += at.form_count > 0;
         }
@@ -356,12 +343,10 @@ TEST_F(SampleData, LoadsTablesAndABlockOfEachRoute) {
     const auto located = locate_data_files(base());
     ASSERT_FALSE(located.problem) << located.problem->message;
 
-    PopulationTables tables;
-    load_life_table(located.files.life_table, tables.age_grid, tables.survival_male,
-                    tables.survival_female);
-    auto& r = tables.rates;
-    load_intake_rates(located.files.intake_rates, r.inhalation_male, r.inhalation_female,
-                      r.water_male, r.water_female, r.diet_male, r.diet_female);
+    const Loaded<PopulationTables> loaded = load_population(located.files, base());
+    ASSERT_TRUE(loaded) << loaded.problem()->message;
+    const PopulationTables& tables = *loaded;
+    const IntakeRateTable& r = tables.rates;
     for (int k = 1; k <= AgeRowCount; ++k) {
         ASSERT_EQ(tables.age_grid[k], k - 1) << k;
         ASSERT_GT(tables.survival_male[k], 0) << k;
@@ -384,9 +369,10 @@ TEST_F(SampleData, LoadsTablesAndABlockOfEachRoute) {
         RecordFile file(
             route == IntakeRoute::Inhalation ? located.files.inhalation : located.files.ingestion,
             RiskRecordLength);
-        auto block = std::make_unique<RiskBlock>();
-        load_risk_block(file, block->mortality, block->morbidity, block->form_labels,
-                        block->site_names, widest.first_record, widest.form_count);
+        const Loaded<RiskBlock> block = load_risk_block(
+            file, route == IntakeRoute::Inhalation ? "DATA/KARVOINH.RSK" : "DATA/KARVOING.RSK",
+            widest);
+        ASSERT_TRUE(block) << block.problem()->message;
         for (int f = 1; f <= widest.form_count; ++f) {
             EXPECT_FALSE(block->form_labels[f].empty()) << f;
             EXPECT_EQ(block->form_labels[f].find('\0'), std::string::npos) << f;

@@ -2,6 +2,7 @@
 // carriage-return lines, and the shape checks run when the data are opened.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,38 +15,27 @@ namespace {
 using fixture::join;
 using fixture::TempDir;
 
-struct LifeTable {
-    AgeGrid ages{};
-    SurvivalCurve male{};
-    SurvivalCurve female{};
-};
-
 LifeTable load_life(const std::string& bytes) {
     TempDir dir;
     fixture::write_file(dir / "Surv90e.dat", bytes);
-    LifeTable t;
-    load_life_table(dir / "Surv90e.dat", t.ages, t.male, t.female);
-    return t;
+    return read_life_table(dir / "Surv90e.dat");
 }
 
 IntakeRateTable load_rates(const std::string& bytes) {
     TempDir dir;
     fixture::write_file(dir / "usage.dat", bytes);
-    IntakeRateTable r;
-    load_intake_rates(dir / "usage.dat", r.inhalation_male, r.inhalation_female, r.water_male,
-                      r.water_female, r.diet_male, r.diet_female);
-    return r;
+    return read_intake_rates(dir / "usage.dat");
 }
 
 // The generated rows: age k - 1, male 100000 - 10 (k - 1), female 100000 - 5 (k - 1).
 void expect_generated_life_table(const LifeTable& t, const char* what) {
-    EXPECT_EQ(t.ages[0], 0) << what;
-    EXPECT_EQ(t.male[0], 0) << what;
-    EXPECT_EQ(t.female[0], 0) << what;
+    EXPECT_EQ(t.age_grid[0], 0) << what;
+    EXPECT_EQ(t.survival_male[0], 0) << what;
+    EXPECT_EQ(t.survival_female[0], 0) << what;
     for (int k = 1; k <= AgeRowCount; ++k) {
-        ASSERT_EQ(t.ages[k], k - 1) << what << " row " << k;
-        ASSERT_EQ(t.male[k], 100000 - 10 * (k - 1)) << what << " row " << k;
-        ASSERT_EQ(t.female[k], 100000 - 5 * (k - 1)) << what << " row " << k;
+        ASSERT_EQ(t.age_grid[k], k - 1) << what << " row " << k;
+        ASSERT_EQ(t.survival_male[k], 100000 - 10 * (k - 1)) << what << " row " << k;
+        ASSERT_EQ(t.survival_female[k], 100000 - 5 * (k - 1)) << what << " row " << k;
     }
 }
 
@@ -84,37 +74,36 @@ TEST(LoadLifeTable, FieldsAreTheirColumnsOnly) {
     lines[3 + 5] = "     5";                                            // no survival fields
     lines[3 + 6] = "";
     const LifeTable t = load_life(join(lines, "\r\n"));
-    EXPECT_EQ(t.ages[3], 2);
-    EXPECT_EQ(t.male[3], 99980);
-    EXPECT_EQ(t.female[3], 99990);
-    EXPECT_EQ(t.male[4], 99);
-    EXPECT_EQ(t.female[4], 99);
-    EXPECT_EQ(t.male[5], 99960);
-    EXPECT_EQ(t.female[5], 7);
-    EXPECT_EQ(t.ages[6], 5);
-    EXPECT_EQ(t.male[6], 0);
-    EXPECT_EQ(t.female[6], 0);
-    EXPECT_EQ(t.ages[7], 0);
-    EXPECT_EQ(t.ages[8], 7);
-    EXPECT_EQ(t.male[8], 100000 - 70);
+    EXPECT_EQ(t.age_grid[3], 2);
+    EXPECT_EQ(t.survival_male[3], 99980);
+    EXPECT_EQ(t.survival_female[3], 99990);
+    EXPECT_EQ(t.survival_male[4], 99);
+    EXPECT_EQ(t.survival_female[4], 99);
+    EXPECT_EQ(t.survival_male[5], 99960);
+    EXPECT_EQ(t.survival_female[5], 7);
+    EXPECT_EQ(t.age_grid[6], 5);
+    EXPECT_EQ(t.survival_male[6], 0);
+    EXPECT_EQ(t.survival_female[6], 0);
+    EXPECT_EQ(t.age_grid[7], 0);
+    EXPECT_EQ(t.age_grid[8], 7);
+    EXPECT_EQ(t.survival_male[8], 100000 - 70);
 }
 
 TEST(LoadLifeTable, MissingShortOrLineFeedFilesLeaveTheRestAtZero) {
     TempDir dir;
-    LifeTable missing;
-    load_life_table(dir / "Surv90e.dat", missing.ages, missing.male, missing.female);
-    EXPECT_EQ(missing.male[1], 0);
+    const LifeTable missing = read_life_table(dir / "Surv90e.dat");
+    EXPECT_EQ(missing.survival_male[1], 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "Surv90e.dat"));
 
     auto lines = fixture::life_table_lines();
     lines.resize(3 + 50);
     const LifeTable short_table = load_life(join(lines, "\r\n"));
-    EXPECT_EQ(short_table.ages[50], 49);
-    EXPECT_EQ(short_table.male[51], 0);
-    EXPECT_EQ(short_table.ages[111], 0);
+    EXPECT_EQ(short_table.age_grid[50], 49);
+    EXPECT_EQ(short_table.survival_male[51], 0);
+    EXPECT_EQ(short_table.age_grid[111], 0);
 
     const LifeTable lf = load_life(join(fixture::life_table_lines(), "\n"));
-    for (int k = 0; k <= AgeRowCount; ++k) ASSERT_EQ(lf.male[k], 0) << k;
+    for (int k = 0; k <= AgeRowCount; ++k) ASSERT_EQ(lf.survival_male[k], 0) << k;
 }
 
 TEST(LoadIntakeRates, SixTenCharacterFieldsInTheirOrder) {
@@ -162,8 +151,22 @@ void run_checks(const std::vector<CheckCase>& cases, bool life_table) {
         const auto path = dir / "f.dat";
         fixture::write_file(path, c.bytes);
         const char* shown = life_table ? "DATA/Surv90e.dat" : "DATA/usage.dat";
-        const auto problem =
-            life_table ? check_life_table(path, shown) : check_intake_rates(path, shown);
+        std::optional<DataProblem> problem;
+        if (life_table) {
+            const Loaded<LifeTable> loaded = load_life_table(path, shown);
+            if (loaded) {
+                EXPECT_EQ(loaded->survival_female, read_life_table(path).survival_female) << c.what;
+            } else {
+                problem = *loaded.problem();
+            }
+        } else {
+            const Loaded<IntakeRateTable> loaded = load_intake_rates(path, shown);
+            if (loaded) {
+                EXPECT_EQ(loaded->diet_female, read_intake_rates(path).diet_female) << c.what;
+            } else {
+                problem = *loaded.problem();
+            }
+        }
         EXPECT_EQ(!problem, c.ok) << c.what << ": " << (problem ? problem->message : "");
         if (!problem) continue;
         EXPECT_EQ(problem->message.rfind(std::string(shown) + ": ", 0), 0u) << problem->message;
@@ -221,7 +224,8 @@ TEST(CheckIntakeRates, LineCountAndLineEnds) {
 
 TEST(CheckLifeTable, UnreadableFileIsNamed) {
     TempDir dir;
-    const auto problem = check_life_table(dir / "absent.dat", "data/Surv90e.dat");
+    const Loaded<LifeTable> loaded = load_life_table(dir / "absent.dat", "data/Surv90e.dat");
+    const DataProblem* problem = loaded.problem();
     ASSERT_TRUE(problem);
     EXPECT_EQ(problem->message.rfind("data/Surv90e.dat: ", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(dir / "absent.dat"));

@@ -16,18 +16,18 @@ using fixture::TempDir;
 
 constexpr std::size_t Record = RiskRecordLength;
 
-struct Loaded {
-    std::unique_ptr<RiskBlock> block = std::make_unique<RiskBlock>();
+struct ReadBack {
+    std::unique_ptr<RiskBlock> block;
     std::uint64_t reads = 0;
 };
 
-Loaded load(const std::string& bytes, int first, int count) {
+// The block read without a check.
+ReadBack load(const std::string& bytes, int first, int count) {
     TempDir dir;
     fixture::write_file(dir / "KARVOING.RSK", bytes);
     RecordFile file(dir / "KARVOING.RSK", RiskRecordLength);
-    Loaded loaded;
-    RiskBlock& b = *loaded.block;
-    load_risk_block(file, b.mortality, b.morbidity, b.form_labels, b.site_names, first, count);
+    ReadBack loaded;
+    loaded.block = std::make_unique<RiskBlock>(read_risk_block(file, {first, count}));
     loaded.reads = file.reads();
     return loaded;
 }
@@ -83,7 +83,7 @@ TEST(LoadRiskBlock, TwoFormsFromTheirRecordsAndNothingAroundThem) {
     // form's label is record 5 + 1569 and its first site record 5 + 1570.
     const std::string bytes =
         fixture::filler_records(4) + fixture::block_records(2) + fixture::filler_records(3);
-    const Loaded loaded = load(bytes, 5, 2);
+    const ReadBack loaded = load(bytes, 5, 2);
     const RiskBlock& b = *loaded.block;
 
     EXPECT_EQ(coefficient_mismatches(b, 2), "");
@@ -101,7 +101,7 @@ TEST(LoadRiskBlock, TwoFormsFromTheirRecordsAndNothingAroundThem) {
 }
 
 TEST(LoadRiskBlock, BlockStartingAtRecordOne) {
-    const Loaded loaded = load(fixture::block_records(1) + fixture::filler_records(2), 1, 1);
+    const ReadBack loaded = load(fixture::block_records(1) + fixture::filler_records(2), 1, 1);
     EXPECT_EQ(coefficient_mismatches(*loaded.block, 1), "");
     EXPECT_EQ(loaded.block->form_labels[1], "Form 1 label");
     EXPECT_EQ(loaded.block->site_names[14], "F1 site 14");
@@ -118,7 +118,7 @@ TEST(LoadRiskBlock, LabelsAndSiteNames) {
     put_record(bytes, site_record(4), fixture::text_record(std::string("Site 4:\tLiver\0", 14)));
     put_record(bytes, site_record(5),
                fixture::text_record("5:" + std::string(45, 'x')));  // 40 after the colon
-    const Loaded loaded = load(bytes, 1, 1);
+    const ReadBack loaded = load(bytes, 1, 1);
     const RiskBlock& b = *loaded.block;
 
     EXPECT_EQ(b.form_labels[1], "Type F      f1 = 0.1");
@@ -138,7 +138,7 @@ TEST(LoadRiskBlock, CoefficientTextForms) {
     // Age 1 of site 1 is record 3 of the block.
     put_record(bytes, 3, fixture::age_record("1.5D-3", "1.5E-3", "2.5d+2", "-3e1"));
     put_record(bytes, 4, fixture::age_record("", "abc", "+.25", "1,5"));
-    const Loaded loaded = load(bytes, 1, 1);
+    const ReadBack loaded = load(bytes, 1, 1);
     const RiskBlock& b = *loaded.block;
     EXPECT_EQ(b.mortality.at(1, 1, 1, Male), 1.5e-3);
     EXPECT_EQ(b.mortality.at(1, 1, 1, Female), 1.5e-3);
@@ -152,7 +152,7 @@ TEST(LoadRiskBlock, CoefficientTextForms) {
 
 TEST(LoadRiskBlock, UncheckedBlockPastTheEndReadsZerosAndNulTexts) {
     // Form 2 is wholly missing from the file.
-    const Loaded loaded = load(fixture::block_records(1), 1, 2);
+    const ReadBack loaded = load(fixture::block_records(1), 1, 2);
     const RiskBlock& b = *loaded.block;
     EXPECT_EQ(coefficient_mismatches(b, 1), "");
     EXPECT_EQ(b.form_labels[2], std::string(50, '\0'));
@@ -164,21 +164,23 @@ TEST(LoadRiskBlock, UncheckedCountsNeverWriteOutsideTheArrays) {
     // Eleven forms in the file; the arrays hold ten.
     const std::string eleven = fixture::block_records(11);
     for (const int count : {11, 99, 2'000'000'000}) {
-        const Loaded loaded = load(eleven, 1, count);
+        const ReadBack loaded = load(eleven, 1, count);
         EXPECT_EQ(coefficient_mismatches(*loaded.block, MaxForms), "") << count;
         EXPECT_TRUE(unwritten_slots_are_zero(*loaded.block, MaxForms)) << count;
         EXPECT_EQ(loaded.block->form_labels[10], "Form 10 label") << count;
+        EXPECT_EQ(loaded.block->form_count, MaxForms) << count;
         EXPECT_EQ(loaded.reads, 1u + 10u * RecordsPerForm) << count;
     }
     for (const int count : {0, -1, -2'000'000'000}) {
-        const Loaded loaded = load(eleven, 1, count);
+        const ReadBack loaded = load(eleven, 1, count);
         EXPECT_TRUE(unwritten_slots_are_zero(*loaded.block, 0)) << count;
         EXPECT_EQ(loaded.block->form_labels[1], "") << count;
+        EXPECT_EQ(loaded.block->form_count, 0) << count;
         EXPECT_EQ(loaded.reads, 1u) << count;
     }
     // A first record below 1 starts at record 1.
     for (const int first : {0, -5, -2'147'483'647 - 1}) {
-        const Loaded loaded = load(fixture::block_records(1), first, 1);
+        const ReadBack loaded = load(fixture::block_records(1), first, 1);
         EXPECT_EQ(coefficient_mismatches(*loaded.block, 1), "") << first;
     }
 }
@@ -186,8 +188,7 @@ TEST(LoadRiskBlock, UncheckedCountsNeverWriteOutsideTheArrays) {
 TEST(LoadRiskBlock, MissingFileLoadsNulTextsAndZerosAndCreatesNothing) {
     TempDir dir;
     RecordFile file(dir / "KARVOINH.RSK", RiskRecordLength);
-    auto b = std::make_unique<RiskBlock>();
-    load_risk_block(file, b->mortality, b->morbidity, b->form_labels, b->site_names, 1, 1);
+    const auto b = std::make_unique<RiskBlock>(read_risk_block(file, {1, 1}));
     EXPECT_EQ(b->form_labels[1], std::string(50, '\0'));
     EXPECT_TRUE(unwritten_slots_are_zero(*b, 0));
     EXPECT_FALSE(std::filesystem::exists(dir / "KARVOINH.RSK"));
@@ -224,8 +225,15 @@ TEST(CheckRiskBlock, FormCountFirstRecordAndTheEndOfTheFile) {
         TempDir dir;
         fixture::write_file(dir / "KARVOINH.RSK", std::string(c.file_size, ' '));
         RecordFile file(dir / "KARVOINH.RSK", RiskRecordLength);
-        const auto problem = check_risk_block(file, "DATA/KARVOINH.RSK", c.first, c.count);
+        const auto problem = check_risk_block(file, "DATA/KARVOINH.RSK", {c.first, c.count});
         EXPECT_EQ(!problem, c.ok) << c.what;
+        // The loader refuses what the check refuses, with the same words.
+        const Loaded<RiskBlock> loaded =
+            load_risk_block(file, "DATA/KARVOINH.RSK", {c.first, c.count});
+        EXPECT_EQ(bool(loaded), c.ok) << c.what;
+        if (problem && !loaded) {
+            EXPECT_EQ(loaded.problem()->message, problem->message);
+        }
         if (!problem) continue;
         EXPECT_EQ(problem->message.rfind("DATA/KARVOINH.RSK: ", 0), 0u) << problem->message;
         EXPECT_NE(problem->message.find(c.mentions), std::string::npos) << problem->message;
@@ -248,9 +256,9 @@ TEST(CheckRiskBlock, RecordsOfTheWrongLengthAreAProblem) {
     fixture::write_file(dir / "bad.RSK", lf);
     RecordFile good(dir / "good.RSK", RiskRecordLength);
     RecordFile bad(dir / "bad.RSK", RiskRecordLength);
-    EXPECT_FALSE(check_risk_block(good, "DATA/KARVOING.RSK", 1, 1));
-    EXPECT_FALSE(check_risk_block(good, "DATA/KARVOING.RSK", RecordsPerForm + 1, 1));
-    const auto problem = check_risk_block(bad, "DATA/KARVOING.RSK", 1, 1);
+    EXPECT_FALSE(check_risk_block(good, "DATA/KARVOING.RSK", {1, 1}));
+    EXPECT_FALSE(check_risk_block(good, "DATA/KARVOING.RSK", {RecordsPerForm + 1, 1}));
+    const auto problem = check_risk_block(bad, "DATA/KARVOING.RSK", {1, 1});
     ASSERT_TRUE(problem);
     EXPECT_NE(problem->message.find("line end"), std::string::npos) << problem->message;
 }
@@ -258,8 +266,8 @@ TEST(CheckRiskBlock, RecordsOfTheWrongLengthAreAProblem) {
 TEST(CheckRiskBlock, UnopenedFileIsAProblemOnceABlockIsNeeded) {
     TempDir dir;
     RecordFile file(dir / "KARVOING.RSK", RiskRecordLength);
-    EXPECT_TRUE(check_risk_block(file, "DATA/KARVOING.RSK", 1, 1));
-    EXPECT_FALSE(check_risk_block(file, "DATA/KARVOING.RSK", 1, 0));
+    EXPECT_TRUE(check_risk_block(file, "DATA/KARVOING.RSK", {1, 1}));
+    EXPECT_FALSE(check_risk_block(file, "DATA/KARVOING.RSK", {1, 0}));
 }
 
 }  // namespace

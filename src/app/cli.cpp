@@ -30,8 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string shown(const fs::path& path, const fs::path& base) {
-    const fs::path relative = path.lexically_relative(base);
-    return (relative.empty() ? path : relative).generic_string();
+    return shown_path(path, base).generic_string();
 }
 
 std::string data_problem_text(const DataProblem& problem, const fs::path& data) {
@@ -85,25 +84,18 @@ int run_check_data(const fs::path& data, std::ostream& out) {
 
     int records_checked = 0;
     if (folder_found && usable(files.life_table)) {
-        if (auto p = check_life_table(files.life_table, shown(files.life_table, data))) {
-            add(utf8_of(p->message));
-        }
+        const auto life = load_life_table(files.life_table, shown(files.life_table, data));
+        if (auto* p = life.problem()) add(utf8_of(p->message));
     }
     if (folder_found && usable(files.intake_rates)) {
-        if (auto p = check_intake_rates(files.intake_rates, shown(files.intake_rates, data))) {
-            add(utf8_of(p->message));
-        }
+        const auto rates = load_intake_rates(files.intake_rates, shown(files.intake_rates, data));
+        if (auto* p = rates.problem()) add(utf8_of(p->message));
     }
     const bool inhalation_ok = folder_found && usable(files.inhalation);
     const bool ingestion_ok = folder_found && usable(files.ingestion);
     if (folder_found && usable(files.index)) {
         const std::string index_name = shown(files.index, data);
-        const auto size = fs::file_size(files.index, ignored);
-        constexpr std::uintmax_t needed = std::uintmax_t{IndexRecordCount} * IndexRecordLength;
-        if (size < needed) {
-            add(index_name + ": holds " + std::to_string(size) + " bytes; expected " +
-                std::to_string(needed) + " (733 records of 39 bytes).");
-        }
+        if (auto p = check_index_size(files.index, index_name)) add(utf8_of(p->message));
         NuclideIndex index(files.index);
         RecordFile inhalation(files.inhalation, RiskRecordLength);
         RecordFile ingestion(files.ingestion, RiskRecordLength);
@@ -131,8 +123,7 @@ int run_check_data(const fs::path& data, std::ostream& out) {
                   Route{IntakeRoute::Ingestion, ingestion, files.ingestion, ingestion_ok}}) {
                 if (!r.usable) continue;
                 const BlockLocation location = block_location(record, r.route);
-                if (auto p = check_risk_block(r.file, shown(r.path, data), location.first_record,
-                                              location.form_count)) {
+                if (auto p = check_risk_block(r.file, shown(r.path, data), location)) {
                     add(where + ": " + utf8_of(p->message));
                 }
             }

@@ -57,11 +57,6 @@ std::string folded(std::string_view name) {
     return out;
 }
 
-fs::path shown(const fs::path& path, const fs::path& base) {
-    const fs::path relative = path.lexically_relative(base);
-    return relative.empty() ? path : relative;
-}
-
 struct Medium {
     std::string_view name;
     const AgeTable& male;
@@ -376,8 +371,13 @@ int run_tabulate(const TabulateRequest& request, Clock& clock, CommandStreams& s
             << utf8_of(data.problem->message) << " (looked in " << request.data.string() << ")\n";
         return ExitDataProblem;
     }
-    PopulationTables population;
-    load_population(data.files, population);
+    const Loaded<PopulationTables> loaded = load_population(data.files, request.data);
+    if (const DataProblem* problem = loaded.problem()) {
+        err << "pellion tabulate: the reference data cannot be used: " << utf8_of(problem->message)
+            << " (looked in " << request.data.string() << ")\n";
+        return ExitDataProblem;
+    }
+    const PopulationTables& population = *loaded;
     for (std::size_t r = 0; r < ranges.size(); ++r) {
         if (auto problem =
                 range_problem(population, request.route, ranges[r].first, ranges[r].second)) {
@@ -424,7 +424,6 @@ int run_tabulate(const TabulateRequest& request, Clock& clock, CommandStreams& s
         request.route == IntakeRoute::Inhalation ? data.files.inhalation : data.files.ingestion;
     RecordFile risk_file(risk_path, RiskRecordLength);
     const Work work{request.route, population, ranges, report_date_line(clock.now())};
-    RiskBlock block;
     std::string buffer;
     buffer.reserve(std::size_t{1} << 20);
     if (request.format == TableFormat::Csv) append_csv_header(buffer);
@@ -440,27 +439,25 @@ int run_tabulate(const TabulateRequest& request, Clock& clock, CommandStreams& s
                 << utf8_of(nuclide.name) << "        " << std::flush;
         }
         const BlockLocation location = block_location(nuclide.record, request.route);
-        if (auto problem = check_risk_block(risk_file, shown(risk_path, request.data),
-                                            location.first_record, location.form_count)) {
+        Loaded<RiskBlock> block =
+            load_risk_block(risk_file, shown_path(risk_path, request.data), location);
+        if (const DataProblem* problem = block.problem()) {
             if (progress) err << "\n";
             err << "pellion tabulate: " << utf8_of(nuclide.name)
                 << " left out: " << utf8_of(problem->message) << "\n";
             damaged = true;
             continue;
         }
-        load_risk_block(risk_file, block.mortality, block.morbidity, block.form_labels,
-                        block.site_names, location.first_record, location.form_count);
-        block.form_count = location.form_count;
         switch (request.format) {
             case TableFormat::Report:
-                append_report_nuclide(buffer, work, nuclide.name, block);
+                append_report_nuclide(buffer, work, nuclide.name, *block);
                 break;
             case TableFormat::Csv:
-                append_csv_nuclide(buffer, work, nuclide.name, block);
+                append_csv_nuclide(buffer, work, nuclide.name, *block);
                 break;
             case TableFormat::Json:
                 if (!first_written) buffer += ",\n";
-                append_json_nuclide(buffer, work, nuclide.name, block);
+                append_json_nuclide(buffer, work, nuclide.name, *block);
                 break;
         }
         first_written = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/prompts.h"
@@ -59,12 +60,6 @@ std::string first_field(std::string_view line) {
     return last == std::string_view::npos ? std::string{} : std::string(field.substr(0, last + 1));
 }
 
-// A path as the user knows it: relative to the base folder where possible.
-std::filesystem::path shown(const std::filesystem::path& path, const std::filesystem::path& base) {
-    std::filesystem::path relative = path.lexically_relative(base);
-    return relative.empty() ? path : relative;
-}
-
 std::string absolute_text(const std::filesystem::path& path) {
     std::error_code ignored;
     const std::filesystem::path full = std::filesystem::absolute(path, ignored);
@@ -111,6 +106,7 @@ class Dialogue {
 
   private:
     bool start();
+    bool refuse_data(const DataProblem& problem);
     void open_report();
     bool ask_nuclide();
     bool ask_route();
@@ -155,22 +151,13 @@ bool Dialogue::start() {
     draw_title_panel(console_);
     console_.end_line();
 
-    DataFolderResult data = locate_data_files(base_);
-    if (data.problem) {
-        console_.locate(NuclideRow, 1);
-        console_.set_colour(PromptColour, KeepColour);
-        console_.print_text(" The reference data cannot be used:");
-        console_.end_line();
-        print_message(console_, data.problem->message);
-        print_message(console_, "(The program looks for them in the folder DATA of " +
-                                    absolute_text(base_) + ".)");
-        console_.end_line();
-        pause_for_key(console_, ExitKey);
-        return false;
-    }
+    const DataFolderResult data = locate_data_files(base_);
+    if (data.problem) return refuse_data(*data.problem);
     files_ = data.files;
     index_.emplace(files_.index);
-    load_population(files_, population_);
+    Loaded<PopulationTables> population = load_population(files_, base_);
+    if (const DataProblem* problem = population.problem()) return refuse_data(*problem);
+    population_ = *population;
     console_.end_line();  // the one line end that comes with the intake rates
 
     start_time_ = clock_.now();
@@ -178,6 +165,20 @@ bool Dialogue::start() {
     open_report();
     console_.set_colour(PromptColour, KeepColour);
     return true;
+}
+
+// Says why the reference data cannot be used and waits for the key that ends the run.
+bool Dialogue::refuse_data(const DataProblem& problem) {
+    console_.locate(NuclideRow, 1);
+    console_.set_colour(PromptColour, KeepColour);
+    console_.print_text(" The reference data cannot be used:");
+    console_.end_line();
+    print_message(console_, problem.message);
+    print_message(console_, "(The program looks for them in the folder DATA of " +
+                                absolute_text(base_) + ".)");
+    console_.end_line();
+    pause_for_key(console_, ExitKey);
+    return false;
 }
 
 void Dialogue::open_report() {
@@ -240,8 +241,8 @@ bool Dialogue::ask_route() {
     report_name_ = report_file_name(nuclide_, route_letter(route_), start_time_, route_time);
     console_.end_line();
 
-    if (const auto problem = check_risk_block(*risk_file_, shown(risk_path, base_),
-                                              location.first_record, location.form_count)) {
+    Loaded<RiskBlock> block = load_risk_block(*risk_file_, shown_path(risk_path, base_), location);
+    if (const DataProblem* problem = block.problem()) {
         console_.locate(AgeRow, 1);
         print_message(console_, problem->message);
         print_message(console_, "The tables of " + nuclide_ + " cannot be made for this route.");
@@ -251,9 +252,7 @@ bool Dialogue::ask_route() {
         exit_code_ = 1;
         return false;
     }
-    load_risk_block(*risk_file_, block_.mortality, block_.morbidity, block_.form_labels,
-                    block_.site_names, location.first_record, location.form_count);
-    block_.form_count = location.form_count;
+    block_ = std::move(*block);
     return true;
 }
 
@@ -344,7 +343,7 @@ DialogueResult Dialogue::finish() {
         if (published) {
             first_line = " The output written to file " + published->filename().string() +
                          " in the OUTPUT folder.";
-            result.report = shown(*published, base_);
+            result.report = shown_path(*published, base_);
         } else {
             first_line = " No report was written: " + no_report_reason_ + ".";
         }

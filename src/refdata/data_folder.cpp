@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <system_error>
 
+#include "refdata/nuclide_index.h"
 #include "refdata/population.h"
 #include "refdata/tables.h"
 
@@ -72,11 +73,11 @@ struct Found {
 };
 
 // Finds one file in folder and checks that it is a readable regular file.
-Found find_data_file(const fs::path& folder, const Expected& expected) {
+Found find_data_file(const fs::path& base, const fs::path& folder, const Expected& expected) {
     Found found;
     const auto entry = find_entry(folder, expected.file_name);
     found.path = entry ? *entry : folder / expected.file_name;
-    found.shown = (folder.filename() / found.path.filename()).generic_string();
+    found.shown = shown_path(found.path, base);
     const std::string name = found.shown.generic_string();
 
     std::error_code error;
@@ -100,19 +101,19 @@ Found find_data_file(const fs::path& folder, const Expected& expected) {
     return found;
 }
 
-std::optional<DataProblem> check_index_size(const Found& index) {
-    constexpr std::uint64_t needed = std::uint64_t(IndexRecordCount) * IndexRecordLength;
-    std::error_code error;
-    const auto size = fs::file_size(index.path, error);
-    if (error) return DataProblem{index.shown.generic_string() + ": cannot be opened for reading."};
-    // Only the first 733 records are ever read, so a longer file is fine.
-    if (size >= needed) return std::nullopt;
-    return DataProblem{index.shown.generic_string() + ": holds " + std::to_string(size) +
-                       " bytes; expected 733 records of 39 bytes (" + std::to_string(needed) +
-                       " bytes)."};
+// The problem of a table that does not load, or nothing.
+template <typename Table>
+std::optional<DataProblem> problem_of(const Loaded<Table>& loaded) {
+    if (const DataProblem* problem = loaded.problem()) return *problem;
+    return std::nullopt;
 }
 
 }  // namespace
+
+fs::path shown_path(const fs::path& path, const fs::path& base) {
+    fs::path relative = path.lexically_relative(base);
+    return relative.empty() ? path : relative;
+}
 
 std::optional<fs::path> find_entry(const fs::path& dir, std::string_view name) {
     std::error_code error;
@@ -139,17 +140,17 @@ DataFolderResult locate_data_files(const fs::path& base) {
         return result;
     }
 
-    const Found index = find_data_file(*record_folder, IndexFile);
-    const Found inhalation = find_data_file(*record_folder, InhalationFile);
-    const Found ingestion = find_data_file(*record_folder, IngestionFile);
-    const Found life_table = find_data_file(*text_folder, LifeTableFile);
-    const Found intake_rates = find_data_file(*text_folder, IntakeRatesFile);
+    const Found index = find_data_file(base, *record_folder, IndexFile);
+    const Found inhalation = find_data_file(base, *record_folder, InhalationFile);
+    const Found ingestion = find_data_file(base, *record_folder, IngestionFile);
+    const Found life_table = find_data_file(base, *text_folder, LifeTableFile);
+    const Found intake_rates = find_data_file(base, *text_folder, IntakeRatesFile);
     result.files = {index.path, inhalation.path, ingestion.path, life_table.path,
                     intake_rates.path};
 
     if (index.problem)
         result.problem = index.problem;
-    else if (auto p = check_index_size(index))
+    else if (auto p = check_index_size(index.path, index.shown))
         result.problem = p;
     else if (inhalation.problem)
         result.problem = inhalation.problem;
@@ -157,11 +158,11 @@ DataFolderResult locate_data_files(const fs::path& base) {
         result.problem = ingestion.problem;
     else if (life_table.problem)
         result.problem = life_table.problem;
-    else if (auto q = check_life_table(life_table.path, life_table.shown))
+    else if (auto q = problem_of(load_life_table(life_table.path, life_table.shown)))
         result.problem = q;
     else if (intake_rates.problem)
         result.problem = intake_rates.problem;
-    else if (auto r = check_intake_rates(intake_rates.path, intake_rates.shown))
+    else if (auto r = problem_of(load_intake_rates(intake_rates.path, intake_rates.shown)))
         result.problem = r;
     return result;
 }

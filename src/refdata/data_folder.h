@@ -5,8 +5,9 @@
 
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "refdata/loaded.h"
 
 namespace pellion {
 
@@ -14,11 +15,10 @@ namespace pellion {
 std::optional<std::filesystem::path> find_entry(const std::filesystem::path& dir,
                                                 std::string_view name);
 
-// A problem with the reference data, worded for the user: which file, where it
-// was looked for, what is wrong ("DATA/usage.dat: has 60 lines, expected ...").
-struct DataProblem {
-    std::string message;
-};
+// A path as the user knows it: relative to the base folder where it lies
+// under it ("DATA/RskInd.NDX"), else as it is.
+std::filesystem::path shown_path(const std::filesystem::path& path,
+                                 const std::filesystem::path& base);
 
 struct DataFiles {
     std::filesystem::path index;         // DATA/RskInd.NDX

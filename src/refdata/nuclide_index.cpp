@@ -1,5 +1,8 @@
 #include "refdata/nuclide_index.h"
 
+#include <string>
+#include <system_error>
+
 #include "textio/numbers.h"
 
 namespace pellion {
@@ -39,6 +42,20 @@ BlockLocation block_location(const NuclideIndexRecord& record, IntakeRoute route
     if (route == IntakeRoute::Inhalation)
         return {record.inhalation_first_record(), record.inhalation_form_count()};
     return {record.ingestion_first_record(), record.ingestion_form_count()};
+}
+
+std::optional<DataProblem> check_index_size(const std::filesystem::path& path,
+                                            const std::filesystem::path& shown) {
+    constexpr std::uint64_t needed = std::uint64_t(IndexRecordCount) * IndexRecordLength;
+    const std::string name = shown.generic_string();
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(path, error);
+    if (error) return DataProblem{name + ": cannot be opened for reading."};
+    if (size >= needed) return std::nullopt;
+    return DataProblem{name + ": holds " + std::to_string(size) + " bytes; expected " +
+                       std::to_string(IndexRecordCount) + " records of " +
+                       std::to_string(IndexRecordLength) + " bytes (" + std::to_string(needed) +
+                       " bytes)."};
 }
 
 int compare_names(std::string_view a, std::string_view b) {

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "refdata/loaded.h"
 #include "refdata/record_file.h"
 #include "refdata/tables.h"
 
@@ -29,6 +31,11 @@ struct BlockLocation {
     std::int32_t form_count = 0;
 };
 BlockLocation block_location(const NuclideIndexRecord& record, IntakeRoute route);
+
+// Whether the file holds the 733 records of the index; a longer one is fine,
+// as only they are read. A problem names the file as shown.
+std::optional<DataProblem> check_index_size(const std::filesystem::path& path,
+                                            const std::filesystem::path& shown);
 
 // Byte-wise comparison of unsigned bytes; a prefix sorts first.
 int compare_names(std::string_view a, std::string_view b);

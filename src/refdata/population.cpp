@@ -1,8 +1,6 @@
 #include "refdata/population.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,27 +22,40 @@ double number_at(std::string_view line, Column c) {
     return text_to_number(field(line, c.first, c.width));
 }
 
-void skip_lines(TextLineReader& reader, int count) {
-    for (int i = 0; i < count; ++i) reader.next_line();
+// Data line k (1..111) after the header, empty where the file ends first.
+std::string_view data_line(const std::vector<std::string>& lines, int header_lines, int k) {
+    const std::size_t at = std::size_t(header_lines + k - 1);
+    return at < lines.size() ? std::string_view(lines[at]) : std::string_view();
 }
 
-std::string shown(const std::filesystem::path& path) {
-    return path.generic_string();
+LifeTable life_table_of(const std::vector<std::string>& lines) {
+    LifeTable table;
+    for (int k = 1; k <= AgeRowCount; ++k) {
+        const std::string_view line = data_line(lines, LifeTableHeaderLines, k);
+        table.age_grid[k] = number_at(line, LifeAge);
+        table.survival_male[k] = number_at(line, LifeMale);
+        table.survival_female[k] = number_at(line, LifeFemale);
+    }
+    return table;
+}
+
+IntakeRateTable intake_rates_of(const std::vector<std::string>& lines) {
+    IntakeRateTable rates;
+    AgeTable* const columns[] = {&rates.inhalation_male, &rates.inhalation_female,
+                                 &rates.water_male,      &rates.water_female,
+                                 &rates.diet_male,       &rates.diet_female};
+    for (int k = 1; k <= AgeRowCount; ++k) {
+        const std::string_view line = data_line(lines, IntakeRatesHeaderLines, k);
+        for (int c = 0; c < 6; ++c)
+            (*columns[c])[k] = number_at(line, Column{RateColumns[c], RateFieldWidth});
+    }
+    return rates;
 }
 
 std::string value_text(double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
-}
-
-// The lines of a file, or nothing when it cannot be read.
-std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::in | std::ios::binary);
-    if (!in.is_open()) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return split_cr_lines(bytes);
 }
 
 // Header plus 111 data lines, with the likely cause when a file of lines ended
@@ -64,75 +75,73 @@ std::optional<DataProblem> check_line_count(const std::vector<std::string>& line
     return DataProblem{message};
 }
 
-std::optional<DataProblem> unreadable(const std::string& name) {
-    return DataProblem{name + ": cannot be opened for reading."};
-}
-
-}  // namespace
-
-void load_life_table(const std::filesystem::path& path, AgeGrid& age_grid,
-                     SurvivalCurve& survival_male, SurvivalCurve& survival_female) {
-    TextLineReader reader(path);
-    skip_lines(reader, LifeTableHeaderLines);
-    for (int k = 1; k <= AgeRowCount; ++k) {
-        const std::string line = reader.next_line();
-        age_grid[k] = number_at(line, LifeAge);
-        survival_male[k] = number_at(line, LifeMale);
-        survival_female[k] = number_at(line, LifeFemale);
-    }
-}
-
-void load_intake_rates(const std::filesystem::path& path, AgeTable& inhalation_male,
-                       AgeTable& inhalation_female, AgeTable& water_male, AgeTable& water_female,
-                       AgeTable& diet_male, AgeTable& diet_female) {
-    AgeTable* const columns[] = {&inhalation_male, &inhalation_female, &water_male,
-                                 &water_female,    &diet_male,         &diet_female};
-    TextLineReader reader(path);
-    skip_lines(reader, IntakeRatesHeaderLines);
-    for (int k = 1; k <= AgeRowCount; ++k) {
-        const std::string line = reader.next_line();
-        for (int c = 0; c < 6; ++c)
-            (*columns[c])[k] = number_at(line, Column{RateColumns[c], RateFieldWidth});
-    }
-}
-
-std::optional<DataProblem> check_life_table(const std::filesystem::path& path,
-                                            const std::filesystem::path& shown_path) {
-    const std::string name = shown(shown_path);
-    const auto lines = read_lines(path);
-    if (!lines) return unreadable(name);
-    if (auto problem = check_line_count(*lines, name, LifeTableHeaderLines)) return problem;
-
-    // The ages are the abscissae of the integration over ages.
-    double previous = 0;
-    for (int k = 1; k <= AgeRowCount; ++k) {
-        const std::size_t line_number = std::size_t(LifeTableHeaderLines + k);
-        const double age = number_at((*lines)[line_number - 1], LifeAge);
-        if (k > 1 && !(age > previous)) {
+// The ages are the abscissae of the integration over ages.
+std::optional<DataProblem> check_ages(const LifeTable& table, const std::string& name) {
+    for (int k = 2; k <= AgeRowCount; ++k) {
+        const double age = table.age_grid[k];
+        const double previous = table.age_grid[k - 1];
+        if (!(age > previous)) {
+            const int line_number = LifeTableHeaderLines + k;
             return DataProblem{name + ": line " + std::to_string(line_number) + " gives age " +
                                value_text(age) + ", not above the age " + value_text(previous) +
                                " of line " + std::to_string(line_number - 1) +
                                "; the ages must increase strictly."};
         }
-        previous = age;
     }
     return std::nullopt;
 }
 
-std::optional<DataProblem> check_intake_rates(const std::filesystem::path& path,
-                                              const std::filesystem::path& shown_path) {
-    const std::string name = shown(shown_path);
-    const auto lines = read_lines(path);
-    if (!lines) return unreadable(name);
-    return check_line_count(*lines, name, IntakeRatesHeaderLines);
+DataProblem unreadable(const std::string& name) {
+    return DataProblem{name + ": cannot be opened for reading."};
 }
 
-void load_population(const DataFiles& files, PopulationTables& population) {
-    load_life_table(files.life_table, population.age_grid, population.survival_male,
-                    population.survival_female);
-    IntakeRateTable& r = population.rates;
-    load_intake_rates(files.intake_rates, r.inhalation_male, r.inhalation_female, r.water_male,
-                      r.water_female, r.diet_male, r.diet_female);
+}  // namespace
+
+Loaded<LifeTable> load_life_table(const std::filesystem::path& path,
+                                  const std::filesystem::path& shown) {
+    const std::string name = shown.generic_string();
+    const TextLineReader reader(path);
+    if (!reader.is_open()) return unreadable(name);
+    if (auto problem = check_line_count(reader.lines(), name, LifeTableHeaderLines)) {
+        return *problem;
+    }
+    LifeTable table = life_table_of(reader.lines());
+    if (auto problem = check_ages(table, name)) return *problem;
+    return table;
+}
+
+Loaded<IntakeRateTable> load_intake_rates(const std::filesystem::path& path,
+                                          const std::filesystem::path& shown) {
+    const std::string name = shown.generic_string();
+    const TextLineReader reader(path);
+    if (!reader.is_open()) return unreadable(name);
+    if (auto problem = check_line_count(reader.lines(), name, IntakeRatesHeaderLines)) {
+        return *problem;
+    }
+    return intake_rates_of(reader.lines());
+}
+
+Loaded<PopulationTables> load_population(const DataFiles& files,
+                                         const std::filesystem::path& base) {
+    Loaded<LifeTable> life = load_life_table(files.life_table, shown_path(files.life_table, base));
+    if (const DataProblem* problem = life.problem()) return *problem;
+    Loaded<IntakeRateTable> rates =
+        load_intake_rates(files.intake_rates, shown_path(files.intake_rates, base));
+    if (const DataProblem* problem = rates.problem()) return *problem;
+    PopulationTables population;
+    population.age_grid = life->age_grid;
+    population.survival_male = life->survival_male;
+    population.survival_female = life->survival_female;
+    population.rates = *rates;
+    return population;
+}
+
+LifeTable read_life_table(const std::filesystem::path& path) {
+    return life_table_of(TextLineReader(path).lines());
+}
+
+IntakeRateTable read_intake_rates(const std::filesystem::path& path) {
+    return intake_rates_of(TextLineReader(path).lines());
 }
 
 }  // namespace pellion

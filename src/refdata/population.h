@@ -3,9 +3,9 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 
 #include "refdata/data_folder.h"
+#include "refdata/loaded.h"
 #include "refdata/tables.h"
 
 namespace pellion {
@@ -13,21 +13,26 @@ namespace pellion {
 inline constexpr int LifeTableHeaderLines = 3;
 inline constexpr int IntakeRatesHeaderLines = 4;
 
-void load_life_table(const std::filesystem::path& path, AgeGrid& age_grid,
-                     SurvivalCurve& survival_male, SurvivalCurve& survival_female);
+struct LifeTable {
+    AgeGrid age_grid{};
+    SurvivalCurve survival_male{};
+    SurvivalCurve survival_female{};
+};
 
-void load_intake_rates(const std::filesystem::path& path, AgeTable& inhalation_male,
-                       AgeTable& inhalation_female, AgeTable& water_male, AgeTable& water_female,
-                       AgeTable& diet_male, AgeTable& diet_female);
+// The tables of a file that passes its checks: the header and 111 data lines
+// are there and, in the life table, the ages increase strictly (they are the
+// abscissae of every integral). A problem names the file by shown.
+Loaded<LifeTable> load_life_table(const std::filesystem::path& path,
+                                  const std::filesystem::path& shown);
+Loaded<IntakeRateTable> load_intake_rates(const std::filesystem::path& path,
+                                          const std::filesystem::path& shown);
 
-// Both tables of a located data set: the life table, then the intake rates.
-void load_population(const DataFiles& files, PopulationTables& population);
+// Both tables of a located data set, its files named relative to base.
+Loaded<PopulationTables> load_population(const DataFiles& files, const std::filesystem::path& base);
 
-// Shape checks: header plus 111 data lines present; for the life table, ages
-// strictly increasing. shown_path is the path named in the message.
-std::optional<DataProblem> check_life_table(const std::filesystem::path& path,
-                                            const std::filesystem::path& shown_path);
-std::optional<DataProblem> check_intake_rates(const std::filesystem::path& path,
-                                              const std::filesystem::path& shown_path);
+// What a file holds in the columns of the table, without any check: a field
+// or a line that is not there reads as 0, a file that cannot be read as zeros.
+LifeTable read_life_table(const std::filesystem::path& path);
+IntakeRateTable read_intake_rates(const std::filesystem::path& path);
 
 }  // namespace pellion

@@ -40,16 +40,13 @@ std::string site_name(std::string_view whole) {
     return std::string(trim_blanks(whole.substr(start, SiteNameWidth)));
 }
 
-std::string shown(const std::filesystem::path& path) {
-    return path.generic_string();
-}
-
 }  // namespace
 
-std::optional<DataProblem> check_risk_block(RecordFile& file,
-                                            const std::filesystem::path& shown_path, int first,
-                                            int count) {
-    const std::string name = shown(shown_path);
+std::optional<DataProblem> check_risk_block(RecordFile& file, const std::filesystem::path& shown,
+                                            BlockLocation block) {
+    const int first = block.first_record;
+    const int count = block.form_count;
+    const std::string name = shown.generic_string();
     if (count < 0 || count > MaxForms) {
         return DataProblem{name + ": the nuclide's block has " + std::to_string(count) +
                            " forms; expected 0 to " + std::to_string(MaxForms) +
@@ -94,34 +91,43 @@ std::optional<DataProblem> check_risk_block(RecordFile& file,
     return std::nullopt;
 }
 
-void load_risk_block(RecordFile& file, RiskCoefficientSet& mortality, RiskCoefficientSet& morbidity,
-                     FormLabels& form_labels, SiteNames& site_names, int first, int count) {
+Loaded<RiskBlock> load_risk_block(RecordFile& file, const std::filesystem::path& shown,
+                                  BlockLocation block) {
+    if (auto problem = check_risk_block(file, shown, block)) return *problem;
+    return read_risk_block(file, block);
+}
+
+RiskBlock read_risk_block(RecordFile& file, BlockLocation location) {
+    const int first = location.first_record;
     // The arrays hold 10 forms whatever the index says.
-    count = std::clamp(count, 0, MaxForms);
+    const int count = std::clamp(location.form_count, 0, MaxForms);
+    RiskBlock block;
+    block.form_count = count;
     RiskRecord record{};
     file.read(std::int64_t(first) - 1, record);  // positions the next read at record first
     // The whole block in one read, then record by record in file order.
-    std::vector<char> block(std::size_t(count) * RecordsPerForm * RiskRecordLength);
-    file.read_next_records(std::int64_t(count) * RecordsPerForm, block);
+    std::vector<char> records(std::size_t(count) * RecordsPerForm * RiskRecordLength);
+    file.read_next_records(std::int64_t(count) * RecordsPerForm, records);
     std::size_t next = 0;
-    const auto next_record = [&block, &next] {
-        const std::string_view text(block.data() + next, RiskRecordLength);
+    const auto next_record = [&records, &next] {
+        const std::string_view text(records.data() + next, RiskRecordLength);
         next += RiskRecordLength;
         return text;
     };
     for (int f = 1; f <= count; ++f) {
-        form_labels[f] = std::string(trim_blanks(next_record().substr(0, LabelWidth)));
+        block.form_labels[f] = std::string(trim_blanks(next_record().substr(0, LabelWidth)));
         for (int s = 1; s <= SiteCount; ++s) {
-            site_names[s] = site_name(next_record());
+            block.site_names[s] = site_name(next_record());
             for (int k = 1; k <= AgeRowCount; ++k) {
                 const std::string_view age = next_record();
-                mortality.at(k, s, f, Male) = coefficient(age, MortalityMale);
-                mortality.at(k, s, f, Female) = coefficient(age, MortalityFemale);
-                morbidity.at(k, s, f, Male) = coefficient(age, MorbidityMale);
-                morbidity.at(k, s, f, Female) = coefficient(age, MorbidityFemale);
+                block.mortality.at(k, s, f, Male) = coefficient(age, MortalityMale);
+                block.mortality.at(k, s, f, Female) = coefficient(age, MortalityFemale);
+                block.morbidity.at(k, s, f, Male) = coefficient(age, MorbidityMale);
+                block.morbidity.at(k, s, f, Female) = coefficient(age, MorbidityFemale);
             }
         }
     }
+    return block;
 }
 
 }  // namespace pellion

@@ -5,25 +5,27 @@
 #include <filesystem>
 #include <optional>
 
-#include "refdata/data_folder.h"
+#include "refdata/loaded.h"
+#include "refdata/nuclide_index.h"
 #include "refdata/record_file.h"
 #include "refdata/tables.h"
 
 namespace pellion {
 
-// Whether a block of count forms from record first lies wholly inside the file,
-// has a form count of 0..10 (what the arrays hold) and is made of 61-byte
-// records (its label and site records hold no line end in their text); a
-// problem names the file.
-std::optional<DataProblem> check_risk_block(RecordFile& file,
-                                            const std::filesystem::path& shown_path, int first,
-                                            int count);
+// Whether the block of a nuclide lies wholly inside the file, has a form count
+// of 0..10 (what the arrays hold) and is made of 61-byte records (its label and
+// site records hold no line end in their text); a problem names the file by shown.
+std::optional<DataProblem> check_risk_block(RecordFile& file, const std::filesystem::path& shown,
+                                            BlockLocation block);
 
-// Reads the block of count forms starting at record first into the block's
-// arrays: labels (first 50 bytes, blanks trimmed), site names (up to 40 bytes
-// after the first colon, the last form's names kept) and the four coefficients
-// of every age record. The caller checks the block first.
-void load_risk_block(RecordFile& file, RiskCoefficientSet& mortality, RiskCoefficientSet& morbidity,
-                     FormLabels& form_labels, SiteNames& site_names, int first, int count);
+// The block of a nuclide, once it passes check_risk_block.
+Loaded<RiskBlock> load_risk_block(RecordFile& file, const std::filesystem::path& shown,
+                                  BlockLocation block);
+
+// The block read without a check: labels (first 50 bytes, blanks trimmed), site
+// names (up to 40 bytes after the first colon, the last form's names kept) and
+// the four coefficients of every age record. The form count is held to 0..10,
+// and records past the end of the file read as zeros.
+RiskBlock read_risk_block(RecordFile& file, BlockLocation block);
 
 }  // namespace pellion

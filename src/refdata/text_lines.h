@@ -19,6 +19,7 @@ class TextLineReader {
     explicit TextLineReader(const std::filesystem::path& path);
     bool is_open() const { return open_; }
     std::size_t line_count() const { return lines_.size(); }
+    const std::vector<std::string>& lines() const { return lines_; }
     // The next line, or an empty text past the end.
     std::string next_line();
 
