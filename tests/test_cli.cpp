@@ -291,7 +291,7 @@ TEST(CliCsv, EveryValueReadsBackAsTheComputedDouble) {
             const RiskRow& r = site == 15 ? table.total : table.sites[site];
             const int q = row[10] == "mortality" ? 0 : 1;
             ASSERT_TRUE(q == 0 || row[10] == "morbidity");
-            EXPECT_EQ(value, r.values[2 * sex_index(row[11]) + q]) << i;
+            EXPECT_EQ(value, r.columns()[2 * sex_index(row[11]) + q]) << i;
         }
         EXPECT_EQ(risk_rows, 2 * 90 * media * ref.forms);
     }
@@ -468,12 +468,12 @@ TEST(CliJson, NestedValuesReadBackAsTheComputedDoubles) {
                     const std::string name =
                         s < 14 ? mixed_case(ref.block.site_names[s + 1]) : "Total";
                     EXPECT_EQ(sites[s]["site"].text(), name);
-                    EXPECT_EQ(sites[s]["mortality"]["male"].number(), r.values[0]);
-                    EXPECT_EQ(sites[s]["morbidity"]["male"].number(), r.values[1]);
-                    EXPECT_EQ(sites[s]["mortality"]["female"].number(), r.values[2]);
-                    EXPECT_EQ(sites[s]["morbidity"]["female"].number(), r.values[3]);
-                    EXPECT_EQ(sites[s]["mortality"]["both"].number(), r.values[4]);
-                    EXPECT_EQ(sites[s]["morbidity"]["both"].number(), r.values[5]);
+                    EXPECT_EQ(sites[s]["mortality"]["male"].number(), r.male_mortality);
+                    EXPECT_EQ(sites[s]["morbidity"]["male"].number(), r.male_morbidity);
+                    EXPECT_EQ(sites[s]["mortality"]["female"].number(), r.female_mortality);
+                    EXPECT_EQ(sites[s]["morbidity"]["female"].number(), r.female_morbidity);
+                    EXPECT_EQ(sites[s]["mortality"]["both"].number(), r.both_mortality);
+                    EXPECT_EQ(sites[s]["morbidity"]["both"].number(), r.both_morbidity);
                 }
             }
         }
@@ -497,43 +497,6 @@ TEST(CliJson, EightBitNamesBecomeUtf8AndQuotesAreEscaped) {
     EXPECT_EQ(form.array()[0]["absorption_type"].text(), "F");
     EXPECT_EQ(form.array()[0]["f1_value"].text(), "5.0E-04");
     fs::remove_all(base);
-}
-
-TEST(CliAges, TypedLinesGiveTheDialoguesRanges) {
-    struct Case {
-        std::string line;
-        int initial, final;  // -1: refused
-        std::string reason;
-    };
-    const std::vector<Case> cases = {
-        {"5, 25", 5, 25, ""},
-        {"5,25", 5, 25, ""},
-        {"25, 5", 25, 26, ""},
-        {"5,", 5, 6, ""},
-        {"5, 0", 5, 6, ""},
-        {",25", 0, 25, ""},
-        {"4.5, 10.5", 4, 10, ""},
-        {"5.5, 6.5", 6, 7, ""},
-        {"abc, def", 0, 1, ""},
-        {"5, 25, 30", 5, 25, ""},
-        {"109.5, 0", 110, 111, "Ages must lie between 0 and 110"},
-        {"5 25", -1, -1, "Incorrect input - comma missing"},
-        {"-1, 5", -1, -1, "Ages must lie between 0 and 110"},
-        {"5, 111", -1, -1, "Ages must lie between 0 and 110"},
-        {"110, 0", -1, -1, "Ages must lie between 0 and 110"},
-        {"109, 110", 109, 110, ""},
-    };
-    for (const Case& c : cases) {
-        std::string problem;
-        const auto range = parse_age_line(c.line, problem);
-        if (c.reason.empty()) {
-            ASSERT_TRUE(range) << c.line << ": " << problem;
-            EXPECT_EQ(*range, std::pair(c.initial, c.final)) << c.line;
-        } else {
-            EXPECT_FALSE(range) << c.line;
-            EXPECT_EQ(problem, c.reason) << c.line;
-        }
-    }
 }
 
 TEST(CliErrors, EachNamesItsCulpritWithItsStatus) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/hermite.h"
@@ -194,6 +195,48 @@ TEST(CubicHermite, StraightLineOverTheAgeGridIsExact) {
     int status = 0;
     // The integral of 2.5 - t/4 from 5 to 25 is 50 - (625 - 25) / 8.
     EXPECT_DOUBLE_EQ(cubic_hermite_integral(Ages, x, f, d, skip_checks, 6, 26, status), -25.0);
+}
+
+// The fitted face gives, for every pair of knots, the very number the two
+// routines give with the same slopes.
+TEST(MonotoneCubic, IntegratesAnySubRangeAsTheRoutinesDo) {
+    std::vector<double> x(Ages + 1, 0.0), f(Ages + 1, 0.0), d(Ages + 1, 0.0);
+    for (int k = 1; k <= Ages; ++k) {
+        x[k] = k - 1;
+        f[k] = std::exp(-x[k] / 40) * (1 + 0.3 * std::sin(x[k] / 7));
+    }
+    const MonotoneCubic curve(Ages, x, f);
+    ASSERT_FALSE(curve.problem());
+    cubic_hermite_slopes(Ages, x, f, d);
+    for (const auto& [ia, ib] : {std::pair{6, 26}, {1, Ages}, {111, 101}, {40, 40}, {1, 2}}) {
+        bool skip_checks = false;
+        int status = 0;
+        EXPECT_EQ(curve.integral(ia, ib),
+                  cubic_hermite_integral(Ages, x, f, d, skip_checks, ia, ib, status))
+            << ia << " to " << ib;
+    }
+    for (const auto& [ia, ib] : {std::pair{0, 5}, {5, 112}, {-1, -1}}) {
+        EXPECT_TRUE(std::isnan(curve.integral(ia, ib))) << ia << " to " << ib;
+    }
+}
+
+TEST(MonotoneCubic, AFailedFitNamesTheKnotAndItsValues) {
+    const std::vector<double> f = one_based({0, 1, 2, 3});
+    const struct {
+        std::vector<double> x;
+        int n;
+        std::string message;
+    } cases[] = {
+        {one_based({0, 1, 1, 2}), 4, "knot 3 lies at x = 1, not above x = 1 of knot 2"},
+        {one_based({0, 2.5, 1, 3}), 4, "knot 3 lies at x = 1, not above x = 2.5 of knot 2"},
+        {one_based({0, 1, 2, 3}), 1, "a curve needs at least 2 knots, not 1"},
+    };
+    for (const auto& c : cases) {
+        const MonotoneCubic curve(c.n, c.x, f);
+        ASSERT_TRUE(curve.problem()) << c.message;
+        EXPECT_EQ(curve.problem()->message(), c.message);
+        EXPECT_TRUE(std::isnan(curve.integral(1, 2))) << c.message;
+    }
 }
 
 }  // namespace

@@ -84,11 +84,11 @@ TEST(RiskTable, ConstantCoefficientsComeBackForEverySexInColumnOrder) {
         SCOPED_TRACE(testing::Message() << initial << ", " << final);
         const RiskTable t = table_of(*block, 1, p, initial, final);
         for (int s = 1; s <= SiteCount; ++s) {
-            const auto& v = t.sites[s].values;
-            expect_close(v[0], site_value(s, Male, false));
-            expect_close(v[1], site_value(s, Male, true));
-            expect_close(v[2], site_value(s, Female, false));
-            expect_close(v[3], site_value(s, Female, true));
+            const RiskRow& r = t.sites[s];
+            expect_close(r.male_mortality, site_value(s, Male, false));
+            expect_close(r.male_morbidity, site_value(s, Male, true));
+            expect_close(r.female_mortality, site_value(s, Female, false));
+            expect_close(r.female_morbidity, site_value(s, Female, true));
         }
     }
 }
@@ -106,7 +106,7 @@ TEST(RiskTable, BothSexesWeightByIntakeOfThoseAliveAtTheStart) {
         for (bool morb : {false, true}) {
             const double both =
                 (wm * site_value(s, Male, morb) + wf * site_value(s, Female, morb)) / (wm + wf);
-            expect_close(t.sites[s].values[morb ? 5 : 4], both);
+            expect_close(morb ? t.sites[s].both_morbidity : t.sites[s].both_mortality, both);
         }
     }
 }
@@ -124,8 +124,9 @@ TEST(RiskTable, LinearCoefficientAveragesToTheMiddleOfThePeriod) {
         const double middle = (initial + final) / 2.0;
         for (int s = 1; s <= SiteCount; ++s) {
             const double mort = 1e-9 * (s + middle / 10);
-            for (int c : {0, 2, 4}) expect_close(t.sites[s].values[c], mort, 1e-12);
-            for (int c : {1, 3, 5}) expect_close(t.sites[s].values[c], 2 * mort, 1e-12);
+            const auto columns = t.sites[s].columns();
+            for (int c : {0, 2, 4}) expect_close(columns[c], mort, 1e-12);
+            for (int c : {1, 3, 5}) expect_close(columns[c], 2 * mort, 1e-12);
         }
     }
 }
@@ -139,11 +140,11 @@ TEST(RiskTable, EqualSexesGiveThatValueForBoth) {
     const PopulationTables p = population(survival, survival, rate, rate);
     const RiskTable t = table_of(*block, 1, p, 5, 25);
     for (int s = 1; s <= SiteCount; ++s) {
-        const auto& v = t.sites[s].values;
-        EXPECT_EQ(v[0], v[2]);
-        EXPECT_EQ(v[1], v[3]);
-        expect_close(v[4], v[0], 1e-15);
-        expect_close(v[5], v[1], 1e-15);
+        const RiskRow& r = t.sites[s];
+        EXPECT_EQ(r.male_mortality, r.female_mortality);
+        EXPECT_EQ(r.male_morbidity, r.female_morbidity);
+        expect_close(r.both_mortality, r.male_mortality, 1e-15);
+        expect_close(r.both_morbidity, r.male_morbidity, 1e-15);
     }
 }
 
@@ -161,7 +162,9 @@ TEST(RiskTable, ScalingSurvivalChangesNothing) {
     const RiskTable a = table_of(*block, 2, p, 10, 40);
     const RiskTable b = table_of(*block, 2, scaled, 10, 40);
     for (int s = 1; s <= SiteCount; ++s) {
-        for (int c = 0; c < 6; ++c) expect_close(b.sites[s].values[c], a.sites[s].values[c], 1e-14);
+        for (int c = 0; c < 6; ++c) {
+            expect_close(b.sites[s].columns()[c], a.sites[s].columns()[c], 1e-14);
+        }
     }
 }
 
@@ -177,7 +180,7 @@ TEST(RiskTable, UsesOnlyTheRequestedForm) {
     }
     const RiskTable t = table_of(*block, 2, constant_population(), 5, 25);
     for (int s = 1; s <= SiteCount; ++s) {
-        for (double v : t.sites[s].values) expect_close(v, 7e-9);
+        for (double v : t.sites[s].columns()) expect_close(v, 7e-9);
     }
 }
 
@@ -191,8 +194,8 @@ TEST(RiskTable, TotalIsTheSumOfTheSiteRowsInEveryColumn) {
     const RiskTable t = table_of(*block, 1, p, 3, 47);
     for (int c = 0; c < 6; ++c) {
         double sum = 0;
-        for (int s = 1; s <= SiteCount; ++s) sum += t.sites[s].values[c];
-        EXPECT_EQ(t.total.values[c], sum) << "column " << c;
+        for (int s = 1; s <= SiteCount; ++s) sum += t.sites[s].columns()[c];
+        EXPECT_EQ(t.total.columns()[c], sum) << "column " << c;
         EXPECT_GT(sum, 0);
     }
 }
@@ -205,8 +208,8 @@ TEST(RiskTable, OutOfRangeArgumentsGiveNoNumbers) {
     } cases[] = {{0, 5, 25}, {MaxForms + 1, 5, 25}, {1, -1, 5}, {1, 5, 111}, {1, 8, 8}};
     for (const auto& c : cases) {
         const RiskTable t = table_of(*block, c.form, p, c.initial, c.final);
-        EXPECT_TRUE(std::isnan(t.sites[1].values[0]));
-        EXPECT_TRUE(std::isnan(t.total.values[5]));
+        EXPECT_TRUE(std::isnan(t.sites[1].male_mortality));
+        EXPECT_TRUE(std::isnan(t.total.both_morbidity));
     }
 }
 
@@ -223,6 +226,7 @@ TEST(RangeProblem, SoundDataPassForBothRoutes) {
 
 TEST(RangeProblem, NamesWhatIsMissing) {
     using Route = IntakeRoute;
+    using Kind = RangeProblem::Kind;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -230,55 +234,50 @@ TEST(RangeProblem, NamesWhatIsMissing) {
         std::function<void(PopulationTables&)> spoil;
         Route route;
         int initial, final;
-        std::optional<std::string> message;
+        std::optional<RangeProblem> problem;
     };
     auto fill = [](AgeTable& column, int from_age, int to_age, double value) {
         for (int k = from_age + 1; k <= to_age + 1; ++k) column[k] = value;
     };
     const Case cases[] = {
         {"male survival 0 at the start", [](PopulationTables& p) { p.survival_male[6] = 0; },
-         Route::Ingestion, 5, 25, " No males alive at age 5 in the life table"},
+         Route::Ingestion, 5, 25, RangeProblem{Kind::NobodyAlive, {5, 25}, Male}},
         {"female survival NaN at the start",
          [&](PopulationTables& p) { p.survival_female[1] = nan; }, Route::Inhalation, 0, 1,
-         " No females alive at age 0 in the life table"},
+         RangeProblem{Kind::NobodyAlive, {0, 1}, Female}},
         {"survival 0 after the start is no problem",
          [](PopulationTables& p) { p.survival_male[7] = 0; }, Route::Ingestion, 5, 25,
          std::nullopt},
         {"no water for males", [&](PopulationTables& p) { fill(p.rates.water_male, 0, 110, 0); },
          Route::Ingestion, 5, 25,
-         " No intake of drinking water by males over ages 5 to 25 in the reference tables"},
+         RangeProblem{Kind::NoIntake, {5, 25}, Male, Medium::DrinkingWater}},
         {"no water does not matter for inhalation",
          [&](PopulationTables& p) { fill(p.rates.water_male, 0, 110, 0); }, Route::Inhalation, 5,
          25, std::nullopt},
         {"no diet for females over the range",
          [&](PopulationTables& p) { fill(p.rates.diet_female, 100, 110, 0); }, Route::Ingestion,
-         100, 110, " No intake of food by females over ages 100 to 110 in the reference tables"},
+         100, 110, RangeProblem{Kind::NoIntake, {100, 110}, Female, Medium::Diet}},
         {"diet missing only outside the range",
          [&](PopulationTables& p) { fill(p.rates.diet_female, 30, 110, 0); }, Route::Ingestion, 5,
          25, std::nullopt},
         {"air infinite for females",
          [&](PopulationTables& p) { p.rates.inhalation_female[10] = inf; }, Route::Inhalation, 5,
-         25, " No intake of air by females over ages 5 to 25 in the reference tables"},
+         25, RangeProblem{Kind::NoIntake, {5, 25}, Female, Medium::Air}},
         {"air NaN for males", [&](PopulationTables& p) { p.rates.inhalation_male[50] = nan; },
-         Route::Inhalation, 40, 60,
-         " No intake of air by males over ages 40 to 60 in the reference tables"},
+         Route::Inhalation, 40, 60, RangeProblem{Kind::NoIntake, {40, 60}, Male, Medium::Air}},
         {"air missing does not matter for ingestion",
          [&](PopulationTables& p) { fill(p.rates.inhalation_male, 0, 110, 0); }, Route::Ingestion,
          5, 25, std::nullopt},
         {"ages outside the grid", [](PopulationTables&) {}, Route::Ingestion, 5, 111,
-         " Ages must lie between 0 and 110"},
+         RangeProblem{Kind::AgesOutsideGrid, {5, 111}}},
         {"final not after initial", [](PopulationTables&) {}, Route::Inhalation, 7, 7,
-         " Ages must lie between 0 and 110"},
+         RangeProblem{Kind::AgesOutsideGrid, {7, 7}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PopulationTables p = constant_population();
         c.spoil(p);
-        const std::optional<std::string> message = range_problem(p, c.route, c.initial, c.final);
-        EXPECT_EQ(message, c.message);
-        if (message) {
-            EXPECT_LE(message->size(), 84u);  // printed from column 1, then a line end
-        }
+        EXPECT_EQ(range_problem(p, c.route, c.initial, c.final), c.problem);
     }
 }
 

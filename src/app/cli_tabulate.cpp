@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/age_line.h"
 #include "app/cli_text.h"
 #include "app/prompts.h"
 #include "app/report.h"
@@ -26,9 +27,6 @@ namespace pellion {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int LowestAge = 0;
-constexpr int HighestAge = AgeRowCount - 1;
 
 // A console that nobody sees: every key wait is answered at once.
 class HeadlessBackend final : public ConsoleBackend {
@@ -107,7 +105,7 @@ constexpr std::array<std::string_view, 2> QuantityNames = {"mortality", "morbidi
 
 // The value of a row for quantity q (0 mortality, 1 morbidity) and sex k.
 double row_value(const RiskRow& row, int q, int k) {
-    return row.values[static_cast<std::size_t>(2 * k + q)];
+    return row.columns()[static_cast<std::size_t>(2 * k + q)];
 }
 
 void append_int(std::string& out, int value) {
@@ -323,22 +321,6 @@ std::vector<std::string> suggestions(NuclideIndex& index, std::string_view typed
 
 }  // namespace
 
-std::optional<std::pair<int, int>> parse_age_line(std::string_view line, std::string& problem) {
-    const std::size_t comma = line.find(',');
-    if (comma == std::string_view::npos) {
-        problem = "Incorrect input - comma missing";
-        return std::nullopt;
-    }
-    const std::int64_t initial_age = round_to_whole(text_to_number(line.substr(0, comma)));
-    std::int64_t final_age = round_to_whole(text_to_number(line.substr(comma + 1)));
-    if (final_age == 0 || final_age <= initial_age) final_age = initial_age + 1;
-    if (initial_age < LowestAge || final_age > HighestAge) {
-        problem = "Ages must lie between 0 and " + std::to_string(HighestAge);
-        return std::nullopt;
-    }
-    return std::pair{static_cast<int>(initial_age), static_cast<int>(final_age)};
-}
-
 int run_tabulate(const TabulateRequest& request, Clock& clock, CommandStreams& streams) {
     std::ostream& err = streams.err;
     auto refuse = [&](std::string_view message) {
@@ -354,10 +336,12 @@ int run_tabulate(const TabulateRequest& request, Clock& clock, CommandStreams& s
     if (request.age_lines.empty()) return refuse("give at least one range, e.g. --ages 5,25");
     std::vector<std::pair<int, int>> ranges;
     for (const std::string& line : request.age_lines) {
-        std::string problem;
-        const auto range = parse_age_line(eight_bit_of(line), problem);
-        if (!range) return refuse("--ages \"" + line + "\": " + problem);
-        ranges.push_back(*range);
+        const auto parsed = parse_age_line(eight_bit_of(line));
+        if (const AgeLineProblem* problem = std::get_if<AgeLineProblem>(&parsed)) {
+            return refuse("--ages \"" + line + "\": " + problem_text(*problem));
+        }
+        const AgeRange range = std::get<AgeRange>(parsed);
+        ranges.push_back({range.initial_age, range.final_age});
     }
     if (request.output) {
         if (auto problem = OutputTarget::check_file(*request.output, request.force)) {
@@ -381,8 +365,7 @@ int run_tabulate(const TabulateRequest& request, Clock& clock, CommandStreams& s
     for (std::size_t r = 0; r < ranges.size(); ++r) {
         if (auto problem =
                 range_problem(population, request.route, ranges[r].first, ranges[r].second)) {
-            return refuse("--ages \"" + request.age_lines[r] +
-                          "\": " + std::string(trimmed(*problem)));
+            return refuse("--ages \"" + request.age_lines[r] + "\": " + problem_text(*problem));
         }
     }
 

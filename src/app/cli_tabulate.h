@@ -22,12 +22,6 @@ inline constexpr int ExitUsage = 2;
 
 enum class TableFormat { Report, Csv, Json };
 
-// An age line read as the dialogue reads a typed one: the first comma divides
-// it, each side is a number rounded halves to even, and a final age of 0 or not
-// above the initial one becomes initial + 1. Nothing, with the dialogue's
-// reason in problem, when it has no comma or leaves 0..110.
-std::optional<std::pair<int, int>> parse_age_line(std::string_view line, std::string& problem);
-
 struct TabulateRequest {
     std::vector<std::string> nuclides;  // as typed (UTF-8)
     bool all = false;

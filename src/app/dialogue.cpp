@@ -1,13 +1,14 @@
 #include "app/dialogue.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "app/age_line.h"
 #include "app/prompts.h"
 #include "app/report.h"
 #include "app/report_head.h"
@@ -20,7 +21,6 @@
 #include "refdata/record_file.h"
 #include "refdata/risk_file.h"
 #include "refdata/tables.h"
-#include "textio/numbers.h"
 #include "textio/text_wrap.h"
 
 namespace pellion {
@@ -33,8 +33,6 @@ constexpr int BlankWidth = 70;
 constexpr int NuclideRow = 9;
 constexpr int AgeRow = 13;
 constexpr int MessageRow = 15;
-constexpr int LowestAge = 0;
-constexpr int HighestAge = AgeRowCount - 1;
 
 constexpr std::string_view AgePrompt =
     " Initial and Final Ages at Exposure (e.g., 5, 25) or Enter to exit -> ";
@@ -111,7 +109,7 @@ class Dialogue {
     bool ask_nuclide();
     bool ask_route();
     void ask_ranges();
-    std::optional<std::pair<int, int>> ask_ages();
+    std::optional<AgeRange> ask_ages();
     void refuse_ages(std::string_view message);
     void run_range(int initial_age, int final_age);
     DialogueResult finish();
@@ -260,7 +258,7 @@ void Dialogue::ask_ranges() {
     for (;;) {
         const auto ages = ask_ages();
         if (!ages) return;
-        run_range(ages->first, ages->second);
+        run_range(ages->initial_age, ages->final_age);
         const int row = console_.cursor_row();
         console_.set_colour(PromptColour, KeepColour);
         const bool again =
@@ -271,31 +269,25 @@ void Dialogue::ask_ranges() {
 }
 
 // The next usable range, or nothing when the user left.
-std::optional<std::pair<int, int>> Dialogue::ask_ages() {
+std::optional<AgeRange> Dialogue::ask_ages() {
     for (;;) {
         console_.locate(AgeRow, 1);
         console_.print_text(AgePrompt);
         const std::string line = console_.read_line();
         if (is_blank(line)) return std::nullopt;
-        const std::size_t comma = line.find(',');
-        if (comma == std::string::npos) {
-            refuse_ages(" Incorrect input - comma missing");
+        const std::variant<AgeRange, AgeLineProblem> parsed = parse_age_line(line);
+        if (const AgeLineProblem* problem = std::get_if<AgeLineProblem>(&parsed)) {
+            refuse_ages(" " + problem_text(*problem));
             continue;
         }
-        const std::int64_t initial_age = round_to_whole(text_to_number(line.substr(0, comma)));
-        std::int64_t final_age = round_to_whole(text_to_number(line.substr(comma + 1)));
-        if (final_age == 0 || final_age <= initial_age) final_age = initial_age + 1;
-        if (initial_age < LowestAge || final_age > HighestAge) {
-            refuse_ages(" Ages must lie between 0 and 110");
+        const AgeRange range = std::get<AgeRange>(parsed);
+        if (const auto problem =
+                range_problem(population_, route_, range.initial_age, range.final_age)) {
+            // One blank further in than the other refusals.
+            refuse_ages("  " + problem_text(*problem));
             continue;
         }
-        const int first = static_cast<int>(initial_age);
-        const int last = static_cast<int>(final_age);
-        if (const auto problem = range_problem(population_, route_, first, last)) {
-            refuse_ages(" " + *problem);
-            continue;
-        }
-        return std::pair{first, last};
+        return range;
     }
 }
 

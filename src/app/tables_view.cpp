@@ -100,9 +100,13 @@ std::string final_age_line(const PopulationTables& population, int final_age) {
 }
 
 std::string row_text(std::string_view name, const RiskRow& row) {
-    const std::array<PictureValue, 7> values{name,          row.values[0], row.values[1],
-                                             row.values[2], row.values[3], row.values[4],
-                                             row.values[5]};
+    const std::array<PictureValue, 7> values{name,
+                                             row.male_mortality,
+                                             row.male_morbidity,
+                                             row.female_mortality,
+                                             row.female_morbidity,
+                                             row.both_mortality,
+                                             row.both_morbidity};
     return format_picture(RowPicture, values);
 }
 

@@ -1,7 +1,9 @@
 #include "calc/hermite.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace pellion {
 
@@ -125,6 +127,50 @@ double cubic_hermite_integral(int n, std::span<const double> x, std::span<const 
     }
     const double result = 0.5 * sum;
     return ib < ia ? -result : result;
+}
+
+namespace {
+
+std::string number(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::string FitProblem::message() const {
+    if (kind == Kind::TooFewKnots) {
+        return "a curve needs at least 2 knots, not " + std::to_string(knot);
+    }
+    return "knot " + std::to_string(knot) + " lies at x = " + number(value) +
+           ", not above x = " + number(previous) + " of knot " + std::to_string(knot - 1);
+}
+
+MonotoneCubic::MonotoneCubic(int n, std::span<const double> x, std::span<const double> f)
+    : n_(n), x_(x), f_(f) {
+    if (n < 2) {
+        problem_ = FitProblem{FitProblem::Kind::TooFewKnots, n, 0, 0};
+        return;
+    }
+    for (int i = 2; i <= n; ++i) {
+        if (!(x[i] > x[i - 1])) {
+            problem_ = FitProblem{FitProblem::Kind::KnotsNotIncreasing, i, x[i - 1], x[i]};
+            return;
+        }
+    }
+    d_.assign(std::size_t(n) + 1, 0.0);
+    cubic_hermite_slopes(n, x, f, d_);
+}
+
+double MonotoneCubic::integral(int ia, int ib) const {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    if (problem_) return none;
+    // The fit has checked the knots.
+    bool skip_checks = true;
+    int status = 0;
+    const double value = cubic_hermite_integral(n_, x_, f_, d_, skip_checks, ia, ib, status);
+    return status < 0 ? none : value;
 }
 
 }  // namespace pellion

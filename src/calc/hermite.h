@@ -3,7 +3,10 @@
 // so each span must hold at least n + 1 values.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace pellion {
 
@@ -24,5 +27,38 @@ int cubic_hermite_slopes(int n, std::span<const double> x, std::span<const doubl
 double cubic_hermite_integral(int n, std::span<const double> x, std::span<const double> f,
                               std::span<const double> d, bool& skip_checks, int ia, int ib,
                               int& status);
+
+// Why no curve could be fitted: fewer than two knots, or an abscissa that does
+// not rise above the one before it.
+struct FitProblem {
+    enum class Kind { TooFewKnots, KnotsNotIncreasing };
+    Kind kind = Kind::TooFewKnots;
+    int knot = 0;         // the knot that breaks the order; for too few, their number
+    double previous = 0;  // x(knot - 1)
+    double value = 0;     // x(knot)
+    std::string message() const;
+};
+
+// The monotone cubic through (x(k), f(k)), k = 1..n, fitted once, whose
+// integral between any two knots can then be taken. It refers to x and f,
+// which must outlive it.
+class MonotoneCubic {
+  public:
+    MonotoneCubic(int n, std::span<const double> x, std::span<const double> f);
+
+    // Why there is no curve, or nothing when there is one.
+    const std::optional<FitProblem>& problem() const { return problem_; }
+
+    // The integral from x(ia) to x(ib), negative when ib < ia; NaN without a
+    // curve or with a knot outside 1..n.
+    double integral(int ia, int ib) const;
+
+  private:
+    int n_;
+    std::span<const double> x_;
+    std::span<const double> f_;
+    std::vector<double> d_;
+    std::optional<FitProblem> problem_;
+};
 
 }  // namespace pellion

@@ -2,6 +2,8 @@
 // at the initial age: per Bq/m3 of air, per Bq/L of water, per Bq/kcal of diet.
 #pragma once
 
+#include <span>
+
 #include "refdata/tables.h"
 
 namespace pellion {
@@ -9,6 +11,30 @@ namespace pellion {
 // Both constants are single precision in the reference computation.
 inline constexpr double DaysPerYear = static_cast<double>(365.25f);
 inline constexpr double BirthSexRatio = static_cast<double>(1.05f);  // males per female
+
+// The ages that are meaningful: the rows of ages 0 to 110 of the age grid.
+inline constexpr int LowestAge = 0;
+inline constexpr int HighestAge = AgeRowCount - 1;
+
+// A range of ages at exposure, in whole years.
+struct AgeRange {
+    int initial_age = 0;
+    int final_age = 0;
+    bool operator==(const AgeRange&) const = default;
+};
+
+// What is taken in: air by inhalation; drinking water and diet by ingestion.
+enum class Medium { Air, DrinkingWater, Diet };
+
+// The media of a route, in the order of its tables.
+std::span<const Medium> media_of(IntakeRoute route);
+
+// The male and female daily rate columns of a medium.
+struct RateColumns {
+    const AgeTable& male;
+    const AgeTable& female;
+};
+RateColumns rate_columns(const IntakeRateTable& rates, Medium medium);
 
 struct IntakeFactors {
     double male = 0;
@@ -20,14 +46,14 @@ struct IntakeFactors {
 // Outside it nothing may be read from the age tables.
 bool ages_in_grid(int initial_age, int final_age);
 
-// The integral of f from knot ia to knot ib, with slopes fitted over the whole
-// grid so that the ends of the period see their neighbours outside it. d is
-// work space for the slopes.
-double period_integral(const AgeGrid& x, const AgeTable& f, AgeTable& d, int ia, int ib);
+// The integral of f from knot ia to knot ib, with the curve fitted over the
+// whole grid so that the ends of the period see their neighbours outside it.
+double period_integral(const AgeGrid& x, const AgeTable& f, int ia, int ib);
 
 // One medium, given its male and female daily rate columns. The ages are whole
 // years in the grid; outside it all three values are NaN.
 IntakeFactors intake_factors(const PopulationTables& population, const AgeTable& rate_male,
                              const AgeTable& rate_female, int initial_age, int final_age);
+IntakeFactors intake_factors(const PopulationTables& population, Medium medium, AgeRange range);
 
 }  // namespace pellion

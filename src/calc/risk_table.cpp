@@ -3,19 +3,26 @@
 #include <cmath>
 #include <limits>
 
-#include "calc/hermite.h"
-#include "calc/intake.h"
-
 namespace pellion {
+
+RiskRow& RiskRow::operator+=(const RiskRow& other) {
+    male_mortality += other.male_mortality;
+    male_morbidity += other.male_morbidity;
+    female_mortality += other.female_mortality;
+    female_morbidity += other.female_morbidity;
+    both_mortality += other.both_mortality;
+    both_morbidity += other.both_morbidity;
+    return *this;
+}
 
 namespace {
 
 RiskTable unavailable_table() {
-    RiskTable table;
-    table.sites.fill(RiskRow{});
     const double none = std::numeric_limits<double>::quiet_NaN();
-    for (int s = 1; s <= SiteCount; ++s) table.sites[s].values.fill(none);
-    table.total.values.fill(none);
+    const RiskRow unavailable{none, none, none, none, none, none};
+    RiskTable table;
+    for (int s = 1; s <= SiteCount; ++s) table.sites[s] = unavailable;
+    table.total = unavailable;
     return table;
 }
 
@@ -44,9 +51,8 @@ RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& p
         gm[a] = rate_male[a] * sm[a];
         gf[a] = rate_female[a] * sf[a];
     }
-    AgeTable d{};
-    const double xm = period_integral(x, gm, d, i0, ib);
-    const double yf = period_integral(x, gf, d, i0, ib);
+    const double xm = period_integral(x, gm, i0, ib);
+    const double yf = period_integral(x, gf, i0, ib);
     const double sm0 = sm[i0];
     const double sf0 = sf[i0];
     const double w = yf * sf0 + sm0 * BirthSexRatio * xm;
@@ -63,68 +69,49 @@ RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& p
             female_mortality[a] = block.mortality.at(a, s, form, Female) * gf[a];
             female_morbidity[a] = block.morbidity.at(a, s, form, Female) * gf[a];
         }
-        const double mmort = period_integral(x, male_mortality, d, i0, ib) / xm;
-        const double mmorb = period_integral(x, male_morbidity, d, i0, ib) / xm;
-        const double fmort = period_integral(x, female_mortality, d, i0, ib) / yf;
-        const double fmorb = period_integral(x, female_morbidity, d, i0, ib) / yf;
-
         RiskRow& row = table.sites[s];
-        row.values[0] = mmort;
-        row.values[1] = mmorb;
-        row.values[2] = fmort;
-        row.values[3] = fmorb;
-        row.values[4] = (fmort * sf0 * yf + sm0 * BirthSexRatio * mmort * xm) / w;
-        row.values[5] = (fmorb * sf0 * yf + sm0 * BirthSexRatio * mmorb * xm) / w;
-        for (int c = 0; c < 6; ++c) table.total.values[c] += row.values[c];
+        row.male_mortality = period_integral(x, male_mortality, i0, ib) / xm;
+        row.male_morbidity = period_integral(x, male_morbidity, i0, ib) / xm;
+        row.female_mortality = period_integral(x, female_mortality, i0, ib) / yf;
+        row.female_morbidity = period_integral(x, female_morbidity, i0, ib) / yf;
+        row.both_mortality =
+            (row.female_mortality * sf0 * yf + sm0 * BirthSexRatio * row.male_mortality * xm) / w;
+        row.both_morbidity =
+            (row.female_morbidity * sf0 * yf + sm0 * BirthSexRatio * row.male_morbidity * xm) / w;
+        table.total += row;
     }
     return table;
 }
 
-namespace {
-
-struct Medium {
-    const char* noun;
-    const AgeTable& male;
-    const AgeTable& female;
-};
-
-std::string age_span_text(int initial_age, int final_age) {
-    return " over ages " + std::to_string(initial_age) + " to " + std::to_string(final_age);
+RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& population,
+                     Medium medium, AgeRange range) {
+    const RateColumns rates = rate_columns(population.rates, medium);
+    return risk_table(block, form, population, rates.male, rates.female, range.initial_age,
+                      range.final_age);
 }
 
-}  // namespace
-
-std::optional<std::string> range_problem(const PopulationTables& population, IntakeRoute route,
-                                         int initial_age, int final_age) {
+std::optional<RangeProblem> range_problem(const PopulationTables& population, IntakeRoute route,
+                                          int initial_age, int final_age) {
+    const AgeRange range{initial_age, final_age};
     if (!ages_in_grid(initial_age, final_age)) {
-        return std::string(" Ages must lie between 0 and ") + std::to_string(AgeRowCount - 1);
+        return RangeProblem{RangeProblem::Kind::AgesOutsideGrid, range};
     }
     const int i0 = initial_age + 1;
-    const std::string at_age = std::to_string(initial_age);
-    if (!(population.survival_male[i0] > 0)) {
-        return " No males alive at age " + at_age + " in the life table";
-    }
-    if (!(population.survival_female[i0] > 0)) {
-        return " No females alive at age " + at_age + " in the life table";
+    for (const Gender gender : {Male, Female}) {
+        const SurvivalCurve& survival =
+            gender == Male ? population.survival_male : population.survival_female;
+        if (!(survival[i0] > 0))
+            return RangeProblem{RangeProblem::Kind::NobodyAlive, range, gender};
     }
 
-    const IntakeRateTable& rates = population.rates;
-    const Medium air{"air", rates.inhalation_male, rates.inhalation_female};
-    const Medium water{"drinking water", rates.water_male, rates.water_female};
-    const Medium diet{"food", rates.diet_male, rates.diet_female};
-    const Medium* media[2] = {&air, nullptr};
-    if (route == IntakeRoute::Ingestion) {
-        media[0] = &water;
-        media[1] = &diet;
-    }
     const AgeGrid& x = population.age_grid;
     const int ib = final_age + 1;
     auto usable = [](double integral) { return std::isfinite(integral) && integral != 0; };
-    for (const Medium* medium : media) {
-        if (medium == nullptr) continue;
+    for (const Medium medium : media_of(route)) {
+        const RateColumns rates = rate_columns(population.rates, medium);
         // The risk tables weight with r * S, the intake factors with S * 365.25 * r.
-        for (int gender : {Male, Female}) {
-            const AgeTable& rate = gender == Male ? medium->male : medium->female;
+        for (const Gender gender : {Male, Female}) {
+            const AgeTable& rate = gender == Male ? rates.male : rates.female;
             const AgeTable& survival =
                 gender == Male ? population.survival_male : population.survival_female;
             AgeTable weight{};
@@ -133,12 +120,9 @@ std::optional<std::string> range_problem(const PopulationTables& population, Int
                 weight[a] = rate[a] * survival[a];
                 intake[a] = survival[a] * DaysPerYear * rate[a];
             }
-            AgeTable d{};
-            if (!usable(period_integral(x, weight, d, i0, ib)) ||
-                !usable(period_integral(x, intake, d, i0, ib))) {
-                return std::string(" No intake of ") + medium->noun +
-                       (gender == Male ? " by males" : " by females") +
-                       age_span_text(initial_age, final_age) + " in the reference tables";
+            if (!usable(period_integral(x, weight, i0, ib)) ||
+                !usable(period_integral(x, intake, i0, ib))) {
+                return RangeProblem{RangeProblem::Kind::NoIntake, range, gender, medium};
             }
         }
     }

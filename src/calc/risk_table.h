@@ -4,16 +4,28 @@
 
 #include <array>
 #include <optional>
-#include <string>
 
+#include "calc/intake.h"
 #include "refdata/tables.h"
 
 namespace pellion {
 
-// male mortality, male morbidity, female mortality, female morbidity,
-// both-sexes mortality, both-sexes morbidity: the columns of a table.
+// One row of a table: the mortality and morbidity risk per Bq of each sex and
+// of both, in the order of the table's columns.
 struct RiskRow {
-    std::array<double, 6> values{};
+    double male_mortality = 0;
+    double male_morbidity = 0;
+    double female_mortality = 0;
+    double female_morbidity = 0;
+    double both_mortality = 0;
+    double both_morbidity = 0;
+
+    std::array<double, 6> columns() const {
+        return {male_mortality,   male_morbidity, female_mortality,
+                female_morbidity, both_mortality, both_morbidity};
+    }
+    // Adds each value of other to its own column.
+    RiskRow& operator+=(const RiskRow& other);
 };
 
 struct RiskTable {
@@ -27,11 +39,23 @@ struct RiskTable {
 RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& population,
                      const AgeTable& rate_male, const AgeTable& rate_female, int initial_age,
                      int final_age);
+RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& population,
+                     Medium medium, AgeRange range);
 
-// Why a range cannot be tabulated for a route although its ages lie in the
-// grid: nobody alive at the initial age, or no intake over the range, which
-// would make every value 0 / 0. Nothing when the range is sound.
-std::optional<std::string> range_problem(const PopulationTables& population, IntakeRoute route,
-                                         int initial_age, int final_age);
+// Why a range cannot be tabulated for a route: ages outside the grid, nobody
+// of a sex alive at the initial age, or no intake of a medium by a sex over
+// the range, which would make every value 0 / 0.
+struct RangeProblem {
+    enum class Kind { AgesOutsideGrid, NobodyAlive, NoIntake };
+    Kind kind = Kind::AgesOutsideGrid;
+    AgeRange range;
+    Gender gender = Male;         // NobodyAlive, NoIntake
+    Medium medium = Medium::Air;  // NoIntake
+    bool operator==(const RangeProblem&) const = default;
+};
+
+// Nothing when the range is sound.
+std::optional<RangeProblem> range_problem(const PopulationTables& population, IntakeRoute route,
+                                          int initial_age, int final_age);
 
 }  // namespace pellion

@@ -1,0 +1,61 @@
+#include "app/age_line.h"
+
+#include <cstdint>
+
+#include "textio/numbers.h"
+
+namespace pellion {
+
+namespace {
+
+std::string_view noun_of(Medium medium) {
+    switch (medium) {
+        case Medium::Air:
+            return "air";
+        case Medium::DrinkingWater:
+            return "drinking water";
+        case Medium::Diet:
+            break;
+    }
+    return "food";
+}
+
+std::string_view sex_of(Gender gender) {
+    return gender == Male ? "males" : "females";
+}
+
+}  // namespace
+
+std::variant<AgeRange, AgeLineProblem> parse_age_line(std::string_view line) {
+    const std::size_t comma = line.find(',');
+    if (comma == std::string_view::npos) return AgeLineProblem::CommaMissing;
+    const std::int64_t initial_age = round_to_whole(text_to_number(line.substr(0, comma)));
+    std::int64_t final_age = round_to_whole(text_to_number(line.substr(comma + 1)));
+    if (final_age == 0 || final_age <= initial_age) final_age = initial_age + 1;
+    if (initial_age < LowestAge || final_age > HighestAge) return AgeLineProblem::OutsideGrid;
+    return AgeRange{static_cast<int>(initial_age), static_cast<int>(final_age)};
+}
+
+std::string problem_text(AgeLineProblem problem) {
+    if (problem == AgeLineProblem::CommaMissing) return "Incorrect input - comma missing";
+    return "Ages must lie between " + std::to_string(LowestAge) + " and " +
+           std::to_string(HighestAge);
+}
+
+std::string problem_text(const RangeProblem& problem) {
+    switch (problem.kind) {
+        case RangeProblem::Kind::AgesOutsideGrid:
+            break;
+        case RangeProblem::Kind::NobodyAlive:
+            return "No " + std::string(sex_of(problem.gender)) + " alive at age " +
+                   std::to_string(problem.range.initial_age) + " in the life table";
+        case RangeProblem::Kind::NoIntake:
+            return "No intake of " + std::string(noun_of(problem.medium)) + " by " +
+                   std::string(sex_of(problem.gender)) + " over ages " +
+                   std::to_string(problem.range.initial_age) + " to " +
+                   std::to_string(problem.range.final_age) + " in the reference tables";
+    }
+    return problem_text(AgeLineProblem::OutsideGrid);
+}
+
+}  // namespace pellion
