@@ -1,13 +1,10 @@
 #include "app/screen_frame.h"
 
+#include "app/colours.h"
+
 namespace pellion {
 
 namespace {
-
-constexpr int TitleColour = 14;
-constexpr int BodyColour = 15;
-constexpr int Blue = 1;
-constexpr int KeepColour = -1;
 
 constexpr std::string_view ConsoleTitle =
     "Pellion Ver. 2.2.1    Lifetime cancer risk per unit intake  (Nov 8, 2012)";
@@ -25,18 +22,18 @@ void setup_console(Console& console) {
     console.show_maximised();
     const PixelPoint corner = centred_window_position(console.window_size(), console.work_area());
     console.move_window(corner.left, corner.top);
-    console.set_colour(BodyColour, Blue);
+    console.set_colour(foreground_of(ColourRole::Text), ScreenBackground);
     console.clear_screen();
     console.set_mouse_reporting(true);
 }
 
 void draw_title_panel(Console& console) {
     console.locate(3, 0);
-    console.set_colour(TitleColour, KeepColour);
+    use_colour(console, ColourRole::Title);
     console.tab_to(9);
     console.print_text(PanelTitle);
     console.end_line();
-    console.set_colour(BodyColour, KeepColour);
+    use_colour(console, ColourRole::Text);
     console.end_line();
     console.print_text(PanelLine1);
     console.end_line();
@@ -49,7 +46,7 @@ void draw_redrawn_screen(Console& console, std::string_view nuclide, char route_
     draw_title_panel(console);
     console.end_line();
     console.end_line();
-    console.set_colour(TitleColour, KeepColour);
+    use_colour(console, ColourRole::Prompt);
     console.print_text(NuclidePrompt);
     console.print_text(nuclide);
     console.end_line();
