@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "app/cli_tabulate.h"
 #include "app/dialogue.h"
 #include "calc/intake.h"
 #include "calc/risk_table.h"
@@ -512,7 +511,14 @@ TEST(CliErrors, EachNamesItsCulpritWithItsStatus) {
         {{"--bogus"}, 2, {"--bogus"}},
         {{"frobnicate"}, 2, {"frobnicate"}},
         {{"tabulate", "Am-241", "--route", "h", "--ages", "5,25", "--bogus"}, 2, {"--bogus"}},
-        {{"tabulate", "Am-241", "--route", "x", "--ages", "5,25"}, 2, {"--route", "x"}},
+        {{"tabulate", "Am-241", "--route", "x", "--ages", "5,25"},
+         2,
+         {"--route: x not in {inhalation,ingestion,h,g}"}},
+        // The words only, not the numbers the enumerations are held as.
+        {{"tabulate", "Am-241", "--route", "1", "--ages", "5,25"}, 2, {"--route: 1 not in"}},
+        {{"tabulate", "Am-241", "--route", "h", "--ages", "5,25", "--format", "2"},
+         2,
+         {"--format: 2 not in {report,csv,json}"}},
         {{"tabulate", "Am-241", "--ages", "5,25"}, 2, {"--route"}},
         {{"tabulate", "Am-241", "--route", "h"}, 2, {"--ages"}},
         {{"tabulate", "Am-241", "--route", "h", "--ages", "5,25", "--format", "xml"}, 2, {"xml"}},
@@ -556,6 +562,28 @@ TEST(CliErrors, EachNamesItsCulpritWithItsStatus) {
             EXPECT_NE(run.err.find(part), std::string::npos) << where << ": " << run.err;
         }
     }
+    fs::remove_all(base);
+}
+
+TEST(CliOptions, RouteAndFormatInAnyCaseAndAsLetters) {
+    const fs::path base = temporary_folder("fixture");
+    make_fixture(base);
+    const auto tables = [&](const char* route, const char* format) {
+        return pellion({"tabulate", "Am-241", "--route", route, "--ages", "5,25", "--data",
+                        base.string(), "--format", format});
+    };
+    const Outcome lower = tables("ingestion", "csv");
+    ASSERT_EQ(lower.status, 0) << lower.err;
+    EXPECT_TRUE(lower.out.starts_with("nuclide,route,"));
+    for (const auto& [route, format] :
+         {std::pair{"INGESTION", "CSV"}, {"G", "Csv"}, {"g", "cSv"}}) {
+        const Outcome other = tables(route, format);
+        EXPECT_EQ(other.status, 0) << other.err;
+        EXPECT_EQ(other.out, lower.out) << route << " " << format;
+    }
+    EXPECT_TRUE(
+        tables("H", "JSON")
+            .out.starts_with("{\"nuclides\":[\n{\"nuclide\":\"Am-241\",\"route\":\"inhalation\""));
     fs::remove_all(base);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tables_layout.h"
 #include "app/tables_view.h"
 #include "textio/scripted_backend.h"
 

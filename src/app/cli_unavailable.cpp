@@ -1,6 +1,5 @@
 // The command-line mode of a build made without CLI11: it says how to get it.
 #include "app/cli.h"
-#include "app/cli_tabulate.h"
 
 namespace pellion {
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/age_line.h"
+#include "app/colours.h"
+#include "app/layout.h"
 #include "app/prompts.h"
 #include "app/report.h"
 #include "app/report_head.h"
@@ -27,8 +29,6 @@ namespace pellion {
 
 namespace {
 
-constexpr int PromptColour = 14;
-constexpr int KeepColour = -1;
 constexpr int BlankWidth = 70;
 constexpr int NuclideRow = 9;
 constexpr int AgeRow = 13;
@@ -111,7 +111,7 @@ class Dialogue {
     void ask_ranges();
     std::optional<AgeRange> ask_ages();
     void refuse_ages(std::string_view message);
-    void run_range(int initial_age, int final_age);
+    void run_range(AgeRange ages);
     DialogueResult finish();
 
     Console& console_;
@@ -161,14 +161,14 @@ bool Dialogue::start() {
     start_time_ = clock_.now();
     date_line_ = report_date_line(start_time_);
     open_report();
-    console_.set_colour(PromptColour, KeepColour);
+    use_colour(console_, ColourRole::Prompt);
     return true;
 }
 
 // Says why the reference data cannot be used and waits for the key that ends the run.
 bool Dialogue::refuse_data(const DataProblem& problem) {
     console_.locate(NuclideRow, 1);
-    console_.set_colour(PromptColour, KeepColour);
+    use_colour(console_, ColourRole::Message);
     console_.print_text(" The reference data cannot be used:");
     console_.end_line();
     print_message(console_, problem.message);
@@ -190,7 +190,7 @@ void Dialogue::open_report() {
 
     const int cursor_row = console_.cursor_row();
     console_.locate(NuclideRow, 1);
-    console_.set_colour(PromptColour, KeepColour);
+    use_colour(console_, ColourRole::Message);
     print_message(console_, "No report can be written: " + no_report_reason_ + ".");
     console_.print_text(" The tables are still shown on the screen.");
     console_.end_line();
@@ -258,9 +258,9 @@ void Dialogue::ask_ranges() {
     for (;;) {
         const auto ages = ask_ages();
         if (!ages) return;
-        run_range(ages->initial_age, ages->final_age);
+        run_range(*ages);
         const int row = console_.cursor_row();
-        console_.set_colour(PromptColour, KeepColour);
+        use_colour(console_, ColourRole::Prompt);
         const bool again =
             ask_yes_no(console_, "Continue with a different age range", row, 2, true);
         if (!again || console_.leave_requested()) return;
@@ -299,16 +299,16 @@ void Dialogue::refuse_ages(std::string_view message) {
     for (const int row : {AgeRow, MessageRow, MessageRow + 1}) blank_row(console_, row);
 }
 
-void Dialogue::run_range(int initial_age, int final_age) {
-    write_report_head(report_, date_line_);
-
-    tabulate_intake_factors(console_, report_, route_, population_, initial_age, final_age);
+void Dialogue::run_range(AgeRange ages) {
+    play(report_head_layout(date_line_), console_, report_);
+    tabulate_intake_factors(console_, report_, route_, population_, ages.initial_age,
+                            ages.final_age);
     if (route_ == IntakeRoute::Ingestion) {
-        tabulate_ingestion_risks(console_, report_, nuclide_, block_, population_, initial_age,
-                                 final_age);
+        tabulate_ingestion_risks(console_, report_, nuclide_, block_, population_, ages.initial_age,
+                                 ages.final_age);
     } else {
-        tabulate_inhalation_risks(console_, report_, nuclide_, block_, population_, initial_age,
-                                  final_age);
+        tabulate_inhalation_risks(console_, report_, nuclide_, block_, population_,
+                                  ages.initial_age, ages.final_age);
     }
 }
 
@@ -344,7 +344,7 @@ DialogueResult Dialogue::finish() {
     } else {
         draw_exit_screen(console_, {});
     }
-    console_.set_colour(PromptColour, KeepColour);
+    use_colour(console_, ColourRole::Message);
     pause_for_key(console_, ExitKey);
     return result;
 }

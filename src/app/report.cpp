@@ -53,16 +53,6 @@ bool ReportFile::create(const std::filesystem::path& folder) {
     return true;
 }
 
-void ReportFile::open_in_memory() {
-    close();
-    line_.clear();
-    memory_.clear();
-    failed_ = false;
-    error_.clear();
-    path_.clear();
-    in_memory_ = true;
-}
-
 void ReportFile::write(std::string_view text) {
     if (is_open() && !failed_) line_.append(text);
 }
@@ -70,11 +60,6 @@ void ReportFile::write(std::string_view text) {
 void ReportFile::end_line() {
     if (!is_open() || failed_) return;
     line_ += "\r\n";
-    if (in_memory_) {
-        memory_ += line_;
-        line_.clear();
-        return;
-    }
     hand_over_line();
 }
 
@@ -96,12 +81,6 @@ void ReportFile::hand_over_line() {
 }
 
 void ReportFile::close() {
-    if (in_memory_) {
-        memory_ += line_;
-        line_.clear();
-        in_memory_ = false;
-        return;
-    }
     if (fd_ < 0) return;
     // An unfinished last line still belongs to the report.
     if (!line_.empty() && !failed_) hand_over_line();

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace pellion {
 
@@ -23,12 +22,7 @@ class ReportFile {
     // Creates Scratch.TXT in folder, emptying an existing one. False, with
     // error() saying why, when it cannot.
     bool create(const std::filesystem::path& folder);
-    // Collects the report in memory instead (the command line's report format);
-    // take_memory() hands over the lines finished so far (and, after close(),
-    // the unfinished one) and starts afresh.
-    void open_in_memory();
-    std::string take_memory() { return std::exchange(memory_, std::string()); }
-    bool is_open() const { return fd_ >= 0 || in_memory_; }
+    bool is_open() const { return fd_ >= 0; }
 
     // Text of the current line (8-bit, as it is); end_line adds CR LF and hands
     // the whole line to the file in one write, so no partial line is ever left.
@@ -51,8 +45,6 @@ class ReportFile {
 
     int fd_ = -1;
     std::uint64_t size_ = 0;  // bytes of the lines the file took whole
-    bool in_memory_ = false;
-    std::string memory_;
     std::string line_;
     std::filesystem::path path_;
     bool failed_ = false;

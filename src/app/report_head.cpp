@@ -34,12 +34,16 @@ std::string report_file_name(std::string_view nuclide, char route_letter,
            two_digits(route_time.hour) + two_digits(route_time.minute) + ".TXT";
 }
 
-void write_report_head(ReportFile& report, const std::string& date_line) {
-    report.write_line(std::string(14, ' ') + " KARVO Age- and Gender-Specific Risk Coefficients");
+Layout report_head_layout(std::string_view date_line) {
+    Layout head;
+    head.line(std::string(14, ' ') + " KARVO Age- and Gender-Specific Risk Coefficients",
+              Destination::Report);
     const int indent = whole_divide(78.0 - static_cast<double>(date_line.size()), 2.0);
-    report.write_line(std::string(static_cast<std::size_t>(indent > 0 ? indent : 0), ' ') +
-                      date_line);
-    report.write_line("");
+    head.line(std::string(static_cast<std::size_t>(indent > 0 ? indent : 0), ' ') +
+                  std::string(date_line),
+              Destination::Report);
+    head.line("", Destination::Report);
+    return head;
 }
 
 }  // namespace pellion

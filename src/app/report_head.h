@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/clock.h"
-#include "app/report.h"
+#include "app/layout.h"
 
 namespace pellion {
 
@@ -18,7 +18,8 @@ std::string report_date_line(const LocalDateTime& date);
 std::string report_file_name(std::string_view nuclide, char route_letter,
                              const LocalDateTime& start, const LocalDateTime& route_time);
 
-// The series title, the date line centred on 78 columns, and an empty line.
-void write_report_head(ReportFile& report, const std::string& date_line);
+// The head of a range in the report alone: the series title, the date line
+// centred on 78 columns, and an empty line.
+Layout report_head_layout(std::string_view date_line);
 
 }  // namespace pellion

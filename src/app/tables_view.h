@@ -1,8 +1,7 @@
-// The result blocks as lines on the screen and in the report: the intake
-// factors of a range and the risk tables of each medium and form.
+// The result blocks of a range printed on the screen and appended to the
+// report: the intake factors, then the risk tables of the route.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "app/report.h"
@@ -25,10 +24,5 @@ void tabulate_ingestion_risks(Console& console, ReportFile& report, std::string_
 void tabulate_inhalation_risks(Console& console, ReportFile& report, std::string_view nuclide,
                                const RiskBlock& block, const PopulationTables& population,
                                int initial_age, int final_age);
-
-// The chemical-form or absorption-type label of a nuclide's form, by the
-// element (the name before its first "-", case kept); empty when none.
-std::string ingestion_form_label(std::string_view nuclide, int form);
-std::string inhalation_form_label(std::string_view nuclide, int absorption_type);
 
 }  // namespace pellion

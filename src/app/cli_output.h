@@ -1,5 +1,5 @@
-// Text helpers of the command-line mode: CSV and JSON fields, the shortest digits of a double, and
-// the output file or stream.
+// Where the command line's tables go: the standard output, or a file that
+// takes its name only when it is complete.
 #pragma once
 
 #include <filesystem>
@@ -9,16 +9,6 @@
 #include <string_view>
 
 namespace pellion {
-
-// Appends an 8-bit text as one RFC 4180 field (UTF-8, quoted where needed).
-void append_csv_field(std::string& out, std::string_view text);
-// Appends an 8-bit text as a JSON string, quotes included.
-void append_json_string(std::string& out, std::string_view text);
-
-// The shortest digits that read back as the same double; JSON has no NaN or
-// infinity, so json gives null for them.
-void append_shortest(std::string& out, double value);
-void append_json_number(std::string& out, double value);
 
 // Where tabulated output goes: a stream (standard output) or a file that is
 // written beside its final name and only takes that name when complete, so a

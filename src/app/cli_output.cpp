@@ -1,4 +1,4 @@
-#include "app/cli_text.h"
+#include "app/cli_output.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -7,78 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <system_error>
 #include <utility>
 
 #include "platform/files.h"
-#include "textio/codepage.h"
 
 namespace pellion {
 
 namespace fs = std::filesystem;
-
-void append_csv_field(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        append_utf8(out, text);
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        append_utf8(out, std::string_view(&c, 1));
-    }
-    out += '"';
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-    constexpr char Hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (byte < 0x20) {
-                    out += "\\u00";
-                    out += Hex[byte >> 4];
-                    out += Hex[byte & 0x0F];
-                } else {
-                    append_utf8(out, std::string_view(&c, 1));
-                }
-        }
-    }
-    out += '"';
-}
-
-void append_shortest(std::string& out, double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-void append_json_number(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    append_shortest(out, value);
-}
 
 OutputTarget::~OutputTarget() {
     if (fd_ >= 0) ::close(fd_);
