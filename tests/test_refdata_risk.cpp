@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "refdata/risk_file.h"
@@ -183,6 +184,31 @@ TEST(LoadRiskBlock, UncheckedCountsNeverWriteOutsideTheArrays) {
         const ReadBack loaded = load(fixture::block_records(1), first, 1);
         EXPECT_EQ(coefficient_mismatches(*loaded.block, 1), "") << first;
     }
+}
+
+// Storage handed in keeps nothing of the block it held.
+TEST(LoadRiskBlock, StorageOfAnEarlierBlockIsClearedFirst) {
+    TempDir dir;
+    fixture::write_file(dir / "KARVOING.RSK", fixture::block_records(3));
+    RecordFile file(dir / "KARVOING.RSK", RiskRecordLength);
+    RiskBlock earlier = read_risk_block(file, {1, 3});
+    ASSERT_EQ(earlier.form_labels[3], "Form 3 label");
+    earlier.site_names[15] = "not a site";
+    const Loaded<RiskBlock> block =
+        load_risk_block(file, "DATA/KARVOING.RSK", {1, 1}, std::move(earlier));
+    ASSERT_TRUE(block) << block.problem()->message;
+    EXPECT_EQ(block->form_count, 1);
+    EXPECT_EQ(coefficient_mismatches(*block, 1), "");
+    EXPECT_TRUE(unwritten_slots_are_zero(*block, 1));
+    EXPECT_EQ(block->form_labels[2], "");
+    EXPECT_EQ(block->site_names[15], "");
+
+    // Storage whose memory went elsewhere (a load that failed took it) gets new.
+    RiskBlock given = read_risk_block(file, {1, 1});
+    const RiskBlock taken = std::move(given);
+    const RiskBlock again = read_risk_block(file, {1, 2}, std::move(given));
+    EXPECT_EQ(coefficient_mismatches(again, 2), "");
+    EXPECT_TRUE(unwritten_slots_are_zero(again, 2));
 }
 
 TEST(LoadRiskBlock, MissingFileLoadsNulTextsAndZerosAndCreatesNothing) {

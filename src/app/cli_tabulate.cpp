@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "app/age_line.h"
@@ -195,6 +196,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     buffer.reserve(BufferSize);
     buffer += frame.head;
 
+    RiskBlock storage;  // one block's memory for every nuclide
     bool damaged = false;
     bool written = false;
     const bool progress = context.progress && options.all;
@@ -204,8 +206,9 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
             err << "\rpellion: " << i + 1 << " of " << chosen.size() << " nuclides, "
                 << utf8_of(nuclide.name) << "        " << std::flush;
         }
-        const Loaded<RiskBlock> block =
-            load_risk_block(risk_file, risk_shown, block_location(nuclide.record, options.route));
+        Loaded<RiskBlock> block =
+            load_risk_block(risk_file, risk_shown, block_location(nuclide.record, options.route),
+                            std::move(storage));
         if (const DataProblem* problem = block.problem()) {
             if (progress) err << "\n";
             err << "pellion tabulate: " << utf8_of(nuclide.name)
@@ -215,6 +218,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
         }
         const NuclideTables tables =
             nuclide_tables(nuclide.name, options.route, *block, *population, ranges);
+        storage = std::move(*block);
         if (written) buffer += frame.separator;
         append_nuclide_text(buffer, options.format, tables, date_line);
         written = true;

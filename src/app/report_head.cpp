@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/report.h"
 #include "textio/numbers.h"
 
 namespace pellion {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "refdata/nuclide_index.h"
@@ -92,16 +93,20 @@ std::optional<DataProblem> check_risk_block(RecordFile& file, const std::filesys
 }
 
 Loaded<RiskBlock> load_risk_block(RecordFile& file, const std::filesystem::path& shown,
-                                  BlockLocation block) {
+                                  BlockLocation block, RiskBlock storage) {
     if (auto problem = check_risk_block(file, shown, block)) return *problem;
-    return read_risk_block(file, block);
+    return read_risk_block(file, block, std::move(storage));
 }
 
-RiskBlock read_risk_block(RecordFile& file, BlockLocation location) {
+RiskBlock read_risk_block(RecordFile& file, BlockLocation location, RiskBlock storage) {
     const int first = location.first_record;
     // The arrays hold 10 forms whatever the index says.
     const int count = std::clamp(location.form_count, 0, MaxForms);
-    RiskBlock block;
+    RiskBlock block = std::move(storage);
+    block.mortality.clear();
+    block.morbidity.clear();
+    block.form_labels.fill(std::string());
+    block.site_names.fill(std::string());
     block.form_count = count;
     RiskRecord record{};
     file.read(std::int64_t(first) - 1, record);  // positions the next read at record first

@@ -47,7 +47,7 @@ class RiskCoefficientSet {
   public:
     static constexpr int Ages = AgeRowCount + 1, Sites = 16, Forms = MaxForms + 1, Genders = 3;
 
-    RiskCoefficientSet() : values_(std::size_t{Ages} * Sites * Forms * Genders, 0.0) {}
+    RiskCoefficientSet() : values_(Size, 0.0) {}
 
     double& at(int age, int site, int form, int gender) {
         return values_[offset(age, site, form, gender)];
@@ -55,8 +55,11 @@ class RiskCoefficientSet {
     double at(int age, int site, int form, int gender) const {
         return values_[offset(age, site, form, gender)];
     }
+    // Every value back to 0 in the storage it has (a set moved from gets new).
+    void clear() { values_.assign(Size, 0.0); }
 
   private:
+    static constexpr std::size_t Size = std::size_t{Ages} * Sites * Forms * Genders;
     static std::size_t offset(int age, int site, int form, int gender) {
         return ((std::size_t(age) * Sites + site) * Forms + form) * Genders + gender;
     }
