@@ -3,6 +3,7 @@
 // count to what the arrays hold).
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "fuzz_support.h"
 #include "refdata/record_file.h"
@@ -33,11 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto first = input.value<std::int32_t>();
     const auto count = static_cast<std::int8_t>(input.byte());
     const auto path = fuzz::scratch_file("KARVOING.RSK", input.rest());
+    // One block's memory for every input, as tabulate --all reads its blocks.
+    static RiskBlock storage;
 
     {
         RecordFile file(path, RiskRecordLength);
         FUZZ_CHECK(file.is_open());
-        const Loaded<RiskBlock> block = load_risk_block(file, "DATA/KARVOING.RSK", {first, count});
+        Loaded<RiskBlock> block =
+            load_risk_block(file, "DATA/KARVOING.RSK", {first, count}, std::move(storage));
         if (const DataProblem* problem = block.problem()) {
             FUZZ_CHECK(problem->message.rfind("DATA/KARVOING.RSK: ", 0) == 0);
         } else {
@@ -49,16 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::uint64_t(first) + std::uint64_t(RecordsPerForm) * count - 1;
                 FUZZ_CHECK((last - 1) * RiskRecordLength < file.size_in_bytes());
             }
+            storage = std::move(*block);
         }
     }
     {
         RecordFile file(path, RiskRecordLength);
-        const RiskBlock unchecked = read_risk_block(file, {first, count});
+        RiskBlock unchecked = read_risk_block(file, {first, count}, std::move(storage));
         check_texts(unchecked);
         // Forms beyond the clamped count are never written.
         const int loaded = count < 0 ? 0 : (count > MaxForms ? MaxForms : count);
         FUZZ_CHECK(unchecked.form_count == loaded);
         for (int f = loaded + 1; f <= MaxForms; ++f) FUZZ_CHECK(unchecked.form_labels[f].empty());
+        storage = std::move(unchecked);
     }
     return 0;
 }
