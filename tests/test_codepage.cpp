@@ -117,5 +117,22 @@ TEST(Utf8, EightBitTextAndBack) {
     }
 }
 
+// A file name that should be UTF-8 but is not: each stray byte becomes U+FFFD,
+// so that the output (JSON) stays valid.
+TEST(Utf8, RepairedKeepsValidSequencesAndReplacesTheRest) {
+    const struct {
+        std::string_view in, out;
+    } cases[] = {
+        {"/data/\xC3\x84rger", "/data/\xC3\x84rger"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"a\x80z", "a\xEF\xBF\xBDz"},
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // overlong: two stray bytes
+        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // cut short
+        {"\xED\xA0\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},  // a surrogate
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(repaired_utf8(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace pellion

@@ -154,6 +154,20 @@ std::string eight_bit_of(std::string_view utf8) {
     return out;
 }
 
+std::string repaired_utf8(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        if (decode_utf8(text, i)) {
+            out.append(text.substr(start, i - start));
+        } else {
+            append_utf8_character(out, U'\uFFFD');
+            i = start + 1;
+        }
+    }
+    return out;
+}
+
 std::string to_lower_case(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(lower_of(static_cast<unsigned char>(c)));

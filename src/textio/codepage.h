@@ -28,6 +28,10 @@ std::string utf8_of(std::string_view text);
 // UTF-8 passes byte for byte.
 std::string eight_bit_of(std::string_view utf8);
 
+// Text that should be UTF-8 (a file name, say) made valid: every byte that
+// does not belong to a valid sequence becomes U+FFFD.
+std::string repaired_utf8(std::string_view text);
+
 std::string to_lower_case(std::string_view text);
 std::string to_upper_case(std::string_view text);
 
