@@ -1,6 +1,8 @@
 // The command-line mode: the report format against the dialogue's report, the
 // full-precision CSV and JSON, the other commands, and every error path.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,7 +114,7 @@ TEST(CliCsv, EveryValueReadsBackAsTheComputedDouble) {
         EXPECT_EQ(rows[0], (std::vector<std::string>{"nuclide", "route", "medium", "form_index",
                                                      "form_label", "f1_value", "absorption_type",
                                                      "initial_age", "final_age", "site", "quantity",
-                                                     "sex", "value"}));
+                                                     "sex", "value", "unit"}));
         const Reference ref(base, "Hg-203", route);
         const int media = route == IntakeRoute::Inhalation ? 1 : 2;
         // Per range: 3 intake values per medium, 15 sites x 6 values per medium and form.
@@ -120,7 +122,7 @@ TEST(CliCsv, EveryValueReadsBackAsTheComputedDouble) {
         int risk_rows = 0;
         for (std::size_t i = 1; i < rows.size(); ++i) {
             const auto& row = rows[i];
-            ASSERT_EQ(row.size(), 13u) << i;
+            ASSERT_EQ(row.size(), 14u) << i;
             EXPECT_EQ(row[0], "Hg-203");
             EXPECT_EQ(row[1], route_word);
             const int a = std::stoi(row[7]);
@@ -130,12 +132,17 @@ TEST(CliCsv, EveryValueReadsBackAsTheComputedDouble) {
             if (row[10] == "intake") {
                 EXPECT_EQ(row[3], "");
                 EXPECT_EQ(row[9], "");
+                const char* unit = row[2] == "air"     ? "Bq per Bq/m3"
+                                   : row[2] == "water" ? "Bq per Bq/L"
+                                                       : "Bq per Bq/kcal";
+                EXPECT_EQ(row[13], unit) << i;
                 const IntakeFactors f = intake_factors(ref.population, male, female, a, b);
                 const double expected[] = {f.male, f.female, f.both};
                 EXPECT_EQ(value, expected[sex_index(row[11])]) << i;
                 continue;
             }
             ++risk_rows;
+            EXPECT_EQ(row[13], "per Bq") << i;
             const int form = std::stoi(row[3]);
             const RiskTable table = risk_table(ref.block, form, ref.population, male, female, a, b);
             int site = 15;
@@ -165,7 +172,7 @@ TEST(CliCsv, FormFactsAndQuotedEightBitSiteNames) {
     ASSERT_GT(rows.size(), 4u);
     EXPECT_EQ(rows[4],
               (std::vector<std::string>{"Am-241", "inhalation", "air", "1", "", "5.0E-04", "F", "5",
-                                        "25", "Organ1", "mortality", "male", "1e-10"}));
+                                        "25", "Organ1", "mortality", "male", "1e-10", "per Bq"}));
     EXPECT_NE(run.out.find(",\"Gut, \"\"Upper\"\"\",mortality,"), std::string::npos);
     // Site names in mixed case, as in the report; the e-acute in UTF-8.
     EXPECT_NE(run.out.find(",Os \xC3\xA9Tal,"), std::string::npos);
@@ -204,11 +211,14 @@ TEST(CliJson, NestedValuesReadBackAsTheComputedDoubles) {
             EXPECT_EQ(m["intake"]["male"].number(), f.male);
             EXPECT_EQ(m["intake"]["female"].number(), f.female);
             EXPECT_EQ(m["intake"]["both"].number(), f.both);
+            EXPECT_EQ(m["intake"]["unit"].text(),
+                      m["medium"].text() == "water" ? "Bq per Bq/L" : "Bq per Bq/kcal");
             const JsonArray& forms = m["forms"].array();
             ASSERT_EQ(static_cast<int>(forms.size()), ref.forms);
             for (const Json& form : forms) {
                 const int j = static_cast<int>(form["form_index"].number());
                 EXPECT_TRUE(std::holds_alternative<std::nullptr_t>(form["absorption_type"].v));
+                EXPECT_EQ(form["unit"].text(), "per Bq");
                 const RiskTable table =
                     risk_table(ref.block, j, ref.population, male, female, 5, 25);
                 const JsonArray& sites = form["sites"].array();
@@ -332,9 +342,12 @@ TEST(CliOptions, RouteAndFormatInAnyCaseAndAsLetters) {
         EXPECT_EQ(other.status, 0) << other.err;
         EXPECT_EQ(other.out, lower.out) << route << " " << format;
     }
-    EXPECT_TRUE(
-        tables("H", "JSON")
-            .out.starts_with("{\"nuclides\":[\n{\"nuclide\":\"Am-241\",\"route\":\"inhalation\""));
+    const std::string json = tables("H", "JSON").out;
+    EXPECT_TRUE(json.starts_with("{\"program\":\"pellion\",")) << json.substr(0, 40);
+    EXPECT_NE(
+        json.find(",\"route\":\"inhalation\",\"ranges\":[{\"initial_age\":5,\"final_age\":25}],"
+                  "\"nuclides\":[\n{\"nuclide\":\"Am-241\",\"route\":\"inhalation\""),
+        std::string::npos);
     fs::remove_all(base);
 }
 
@@ -446,6 +459,42 @@ TEST(CliList, OneLinePerNuclideWithItsCounts) {
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 733);
     EXPECT_TRUE(run.out.starts_with("Am-241    1   1\n")) << run.out.substr(0, 40);
     EXPECT_NE(run.out.find("\nZz-9      1   1\n"), std::string::npos);
+    fs::remove_all(base);
+}
+
+// The JSON head names the program, the folder and each reference file as found
+// on disk with its size and modification time, the route and the ranges.
+TEST(CliJson, HeadCarriesTheProvenanceOfTheRun) {
+    const fs::path base = temporary_folder("provenance");
+    make_fixture(base);
+    fs::rename(base / "DATA" / "usage.dat", base / "DATA" / "USAGE.DAT");
+    const struct timespec times[2] = {{1357376820, 0}, {1357376820, 0}};  // 2013-01-05T09:07:00Z
+    ASSERT_EQ(utimensat(AT_FDCWD, (base / "DATA" / "RskInd.NDX").c_str(), times, 0), 0);
+
+    const Outcome run = pellion({"tabulate", "Am-241", "--route", "g", "--ages", "5,25", "--ages",
+                                 "30.5,40", "--data", base.string(), "--format", "json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json doc = JsonReader(run.out).document();
+    EXPECT_EQ(doc["program"].text(), "pellion");
+    EXPECT_EQ("pellion " + doc["version"].text() + "\n", pellion({"--version"}).out);
+    EXPECT_EQ(fs::path(doc["data_folder"].text()), fs::absolute(base).lexically_normal());
+    const JsonArray& files = doc["files"].array();
+    const std::vector<std::string> names = {"DATA/RskInd.NDX", "DATA/KARVOINH.RSK",
+                                            "DATA/KARVOING.RSK", "DATA/Surv90e.dat",
+                                            "DATA/USAGE.DAT"};
+    ASSERT_EQ(files.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(files[i]["name"].text(), names[i]);
+        EXPECT_EQ(files[i]["size"].number(), static_cast<double>(fs::file_size(base / names[i])));
+        EXPECT_EQ(files[i]["modified"].text().size(), 20u) << files[i]["modified"].text();
+    }
+    EXPECT_EQ(files[0]["modified"].text(), "2013-01-05T09:07:00Z");
+    EXPECT_EQ(doc["route"].text(), "ingestion");
+    const JsonArray& ranges = doc["ranges"].array();
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[1]["initial_age"].number(), 30);  // 30.5 rounds half to even
+    EXPECT_EQ(ranges[1]["final_age"].number(), 40);
+    EXPECT_EQ(doc["nuclides"].array().size(), 1u);
     fs::remove_all(base);
 }
 

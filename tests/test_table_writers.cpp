@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "app/provenance.h"
 #include "app/table_writers.h"
 
 namespace pellion {
@@ -91,28 +93,102 @@ TEST(NuclideText, IsTheSameWhateverCameBefore) {
     }
 }
 
-TEST(NuclideText, CsvRowsAndJsonNullsForValuesThatAreNoNumbers) {
-    NuclideTables tables = fixture("Cs-137", IntakeRoute::Ingestion);
-    tables.ranges[0].media[1].intake.both = std::numeric_limits<double>::quiet_NaN();
-
-    std::string csv(output_frame(TableFormat::Csv).head);
+TEST(NuclideText, CsvRowsCarryTheirUnits) {
+    const NuclideTables tables = fixture("Cs-137", IntakeRoute::Ingestion);
+    std::string csv(csv_header());
     append_nuclide_text(csv, TableFormat::Csv, tables, "");
     // The header, then per range 3 intake rows per medium and 15 sites x 6
     // values per medium and form.
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 * (2 * 3 + 2 * 90));
-    EXPECT_NE(csv.find("\nCs-137,ingestion,water,1,Organic,1.0E-02,,5,25,Site 2,morbidity,female,"
-                       "8e-10\n"),
+    EXPECT_TRUE(
+        csv.starts_with("nuclide,route,medium,form_index,form_label,f1_value,"
+                        "absorption_type,initial_age,final_age,site,quantity,sex,value,"
+                        "unit\n"));
+    for (const char* row : {
+             "\nCs-137,ingestion,water,,,,,5,25,,intake,male,1000,Bq per Bq/L\n",
+             "\nCs-137,ingestion,diet,,,,,30,31,,intake,both,950,Bq per Bq/kcal\n",
+             "\nCs-137,ingestion,water,1,Organic,1.0E-02,,5,25,Site 2,morbidity,female,8e-10,"
+             "per Bq\n",
+         }) {
+        EXPECT_NE(csv.find(row), std::string::npos) << row;
+    }
+    const NuclideTables air = fixture("Cs-137", IntakeRoute::Inhalation);
+    std::string json;
+    append_nuclide_text(json, TableFormat::Json, air, "");
+    EXPECT_NE(json.find("\"medium\":\"air\",\"intake\":{\"unit\":\"Bq per Bq/m3\",\"male\":1000,"),
               std::string::npos);
-    EXPECT_NE(csv.find("\nCs-137,ingestion,diet,,,,,5,25,,intake,both,nan\n"), std::string::npos);
+    EXPECT_NE(json.find("\"absorption_type\":\"F\",\"unit\":\"per Bq\",\"sites\":["),
+              std::string::npos);
+}
+
+// What the data do not give and what could not be computed are absent alike
+// in both formats: an empty CSV field, a JSON null.
+TEST(NuclideText, AbsentValuesAreEmptyInCsvAndNullInJson) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    NuclideTables tables = fixture("Cs-137", IntakeRoute::Inhalation);
+    tables.facts.forms[0] = {"", "", ""};  // no f1 value, absorption type or form name
+    tables.ranges[0].media[0].intake.both = nan;
+    tables.ranges[0].media[0].forms[0].sites[2].female_morbidity = inf;
+
+    std::string csv;
+    append_nuclide_text(csv, TableFormat::Csv, tables, "");
+    EXPECT_NE(csv.find("\nCs-137,inhalation,air,,,,,5,25,,intake,both,,Bq per Bq/m3\n"),
+              std::string::npos);
+    EXPECT_NE(csv.find("\nCs-137,inhalation,air,1,,,,5,25,Site 2,morbidity,female,,per Bq\n"),
+              std::string::npos);
+    EXPECT_EQ(csv.find("nan"), std::string::npos);
+    EXPECT_EQ(csv.find("inf"), std::string::npos);
 
     std::string json;
     append_nuclide_text(json, TableFormat::Json, tables, "");
-    EXPECT_NE(json.find("\"medium\":\"diet\",\"intake\":{\"male\":1000,\"female\":900,"
-                        "\"both\":null}"),
+    EXPECT_NE(json.find("\"male\":1000,\"female\":900,\"both\":null}"), std::string::npos);
+    EXPECT_NE(json.find("{\"form_index\":1,\"form_label\":null,\"f1_value\":null,"
+                        "\"absorption_type\":null,"),
               std::string::npos);
-    EXPECT_TRUE(json.starts_with("{\"nuclide\":\"Cs-137\",\"route\":\"ingestion\",\"ranges\":["));
+    EXPECT_NE(json.find("\"morbidity\":{\"male\":4e-10,\"female\":null,"), std::string::npos);
+    EXPECT_EQ(json.find("\"\""), std::string::npos) << "no empty string anywhere";
     EXPECT_TRUE(json.ends_with("]}]}]}]}"));
-    EXPECT_NE(json.find("\"absorption_type\":null"), std::string::npos);
+}
+
+TEST(OutputFrame, JsonOpensWithTheProvenanceHead) {
+    Provenance provenance;
+    provenance.data_folder = "/data/\"set\" 1";
+    provenance.files = {{"DATA/RskInd.NDX", 28587,
+                         std::chrono::sys_days{std::chrono::year{2013} / 1 / 5} +
+                             std::chrono::hours{9} + std::chrono::minutes{7}},
+                        {"DATA/usage.dat", std::nullopt, std::nullopt}};
+    provenance.route = IntakeRoute::Ingestion;
+    provenance.ranges = {{5, 25}, {0, 110}};
+    const OutputFrame frame = output_frame(TableFormat::Json, provenance);
+    EXPECT_EQ(
+        frame.head,
+        "{\"program\":\"pellion\",\"version\":\"" + std::string(program_version()) +
+            "\",\"data_folder\":\"/data/\\\"set\\\" 1\",\"files\":["
+            "{\"name\":\"DATA/RskInd.NDX\",\"size\":28587,\"modified\":\"2013-01-05T09:07:00Z\"},"
+            "{\"name\":\"DATA/usage.dat\",\"size\":null,\"modified\":null}],"
+            "\"route\":\"ingestion\",\"ranges\":[{\"initial_age\":5,\"final_age\":25},"
+            "{\"initial_age\":0,\"final_age\":110}],\"nuclides\":[\n");
+    EXPECT_EQ(frame.separator, ",\n");
+    EXPECT_EQ(frame.tail, "\n]}\n");
+    EXPECT_EQ(output_frame(TableFormat::Csv, provenance).head, csv_header());
+    EXPECT_EQ(output_frame(TableFormat::Report, provenance).head, "");
+}
+
+TEST(Provenance, IsoTimesInUtcToTheSecond) {
+    using namespace std::chrono;
+    const struct {
+        system_clock::time_point time;
+        const char* text;
+    } cases[] = {
+        {system_clock::time_point{}, "1970-01-01T00:00:00Z"},
+        {sys_days{year{2000} / 2 / 29} + hours{23} + minutes{59} + seconds{59} + milliseconds{999},
+         "2000-02-29T23:59:59Z"},
+        {system_clock::time_point{} - seconds{1}, "1969-12-31T23:59:59Z"},
+        {sys_days{year{2038} / 1 / 19} + hours{3} + minutes{14} + seconds{8},
+         "2038-01-19T03:14:08Z"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(iso_utc(c.time), c.text);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/age_line.h"
 #include "app/cli_output.h"
 #include "app/prompts.h"
+#include "app/provenance.h"
 #include "app/report_head.h"
 #include "calc/nuclide_tables.h"
 #include "refdata/data_folder.h"
@@ -191,7 +192,8 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     const fs::path risk_shown = shown_path(risk_path, options.data);
     RecordFile risk_file(risk_path, RiskRecordLength);
     const std::string date_line = report_date_line(context.clock.now());
-    const OutputFrame frame = output_frame(options.format);
+    const OutputFrame frame = output_frame(
+        options.format, provenance_of(data.files, options.data, options.route, ranges));
     std::string buffer;
     buffer.reserve(BufferSize);
     buffer += frame.head;

@@ -1,10 +1,11 @@
 #include "app/table_writers.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 
 #include "app/layout.h"
+#include "app/output_text.h"
+#include "app/output_words.h"
+#include "app/provenance.h"
 #include "app/report_head.h"
 #include "app/tables_layout.h"
 #include "refdata/nuclide_index.h"
@@ -16,111 +17,11 @@ namespace {
 
 constexpr std::string_view CsvHeader =
     "nuclide,route,medium,form_index,form_label,f1_value,absorption_type,initial_age,"
-    "final_age,site,quantity,sex,value\n";
-
-constexpr std::array<std::string_view, 3> SexNames = {"male", "female", "both"};
-constexpr std::array<std::string_view, 2> QuantityNames = {"mortality", "morbidity"};
-
-std::string_view route_name(IntakeRoute route) {
-    return route == IntakeRoute::Inhalation ? "inhalation" : "ingestion";
-}
-
-std::string_view medium_key(Medium medium) {
-    switch (medium) {
-        case Medium::Air:
-            return "air";
-        case Medium::DrinkingWater:
-            return "water";
-        case Medium::Diet:
-            break;
-    }
-    return "diet";
-}
-
-// The values of a row for a quantity (0 mortality, 1 morbidity), by sex.
-std::array<double, 3> by_sex(const RiskRow& row, int quantity) {
-    if (quantity == 0) return {row.male_mortality, row.female_mortality, row.both_mortality};
-    return {row.male_morbidity, row.female_morbidity, row.both_morbidity};
-}
+    "final_age,site,quantity,sex,value,unit\n";
 
 std::string site_name(const NuclideFacts& facts, int site) {
     return site == TotalRow ? std::string("Total")
                             : mixed_case(facts.site_names[std::size_t(site)]);
-}
-
-// An 8-bit text as one RFC 4180 field: UTF-8, quoted where needed.
-void append_csv_field(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        append_utf8(out, text);
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        append_utf8(out, std::string_view(&c, 1));
-    }
-    out += '"';
-}
-
-// An 8-bit text as a JSON string, quotes included.
-void append_json_string(std::string& out, std::string_view text) {
-    constexpr char Hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (byte < 0x20) {
-                    out += "\\u00";
-                    out += Hex[byte >> 4];
-                    out += Hex[byte & 0x0F];
-                } else {
-                    append_utf8(out, std::string_view(&c, 1));
-                }
-        }
-    }
-    out += '"';
-}
-
-// The shortest digits that read back as the same double.
-void append_shortest(std::string& out, double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-// JSON has no NaN or infinity: null for them.
-void append_json_number(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    append_shortest(out, value);
-}
-
-void append_json_sexes(std::string& out, const std::array<double, 3>& values) {
-    out += "{\"male\":";
-    append_json_number(out, values[0]);
-    out += ",\"female\":";
-    append_json_number(out, values[1]);
-    out += ",\"both\":";
-    append_json_number(out, values[2]);
-    out += '}';
 }
 
 // The report as the dialogue writes it: per range its head, the intake block
@@ -176,7 +77,9 @@ class CsvWriter final : public TablesWriter {
                 out_ += ",,intake,";
                 out_ += SexNames[k];
                 out_ += ',';
-                append_shortest(out_, values[k]);
+                append_csv_number(out_, values[k]);
+                out_ += ',';
+                out_ += intake_unit(medium.medium);
                 out_ += '\n';
             }
         }
@@ -208,7 +111,9 @@ class CsvWriter final : public TablesWriter {
                 out_ += ',';
                 out_ += SexNames[k];
                 out_ += ',';
-                append_shortest(out_, values[k]);
+                append_csv_number(out_, values[k]);
+                out_ += ',';
+                out_ += RiskPerBqUnit;
                 out_ += '\n';
             }
         }
@@ -231,7 +136,7 @@ class JsonWriter final : public TablesWriter {
     void begin_nuclide(const NuclideTables& tables) override {
         facts_ = &tables.facts;
         out_ += "{\"nuclide\":";
-        append_json_string(out_, tables.facts.nuclide);
+        append_json_text(out_, tables.facts.nuclide);
         out_ += ",\"route\":\"";
         out_ += route_name(tables.facts.route);
         out_ += "\",\"ranges\":[";
@@ -248,30 +153,34 @@ class JsonWriter final : public TablesWriter {
         if (index > 0) out_ += ',';
         out_ += "{\"medium\":\"";
         out_ += medium_key(medium.medium);
-        out_ += "\",\"intake\":";
-        append_json_sexes(out_, {medium.intake.male, medium.intake.female, medium.intake.both});
-        out_ += ",\"forms\":[";
+        out_ += "\",\"intake\":{\"unit\":\"";
+        out_ += intake_unit(medium.medium);
+        out_ += "\",\"male\":";
+        append_json_number(out_, medium.intake.male);
+        out_ += ",\"female\":";
+        append_json_number(out_, medium.intake.female);
+        out_ += ",\"both\":";
+        append_json_number(out_, medium.intake.both);
+        out_ += "},\"forms\":[";
     }
     void begin_form(int form, const FormFacts& facts) override {
         if (form > 1) out_ += ',';
         out_ += "{\"form_index\":";
         out_ += std::to_string(form);
         out_ += ",\"form_label\":";
-        append_json_string(out_, facts.form_name);
+        append_json_text(out_, facts.form_name);
         out_ += ",\"f1_value\":";
-        append_json_string(out_, trim_blanks(facts.f1_value));
+        append_json_text(out_, trim_blanks(facts.f1_value));
         out_ += ",\"absorption_type\":";
-        if (facts_->route == IntakeRoute::Inhalation) {
-            append_json_string(out_, trim_blanks(facts.absorption_type));
-        } else {
-            out_ += "null";
-        }
-        out_ += ",\"sites\":[";
+        append_json_text(out_, trim_blanks(facts.absorption_type));
+        out_ += ",\"unit\":\"";
+        out_ += RiskPerBqUnit;
+        out_ += "\",\"sites\":[";
     }
     void site_row(int site, const RiskRow& row) override {
         if (site > 1) out_ += ',';
         out_ += "{\"site\":";
-        append_json_string(out_, site_name(*facts_, site));
+        append_json_text(out_, site_name(*facts_, site));
         out_ += ",\"mortality\":";
         append_json_sexes(out_, by_sex(row, 0));
         out_ += ",\"morbidity\":";
@@ -313,16 +222,24 @@ void walk_tables(const NuclideTables& tables, TablesWriter& writer) {
     writer.end_nuclide();
 }
 
-OutputFrame output_frame(TableFormat format) {
+std::string_view csv_header() {
+    return CsvHeader;
+}
+
+OutputFrame output_frame(TableFormat format, const Provenance& provenance) {
     switch (format) {
         case TableFormat::Report:
             break;
         case TableFormat::Csv:
-            return {CsvHeader, "", ""};
-        case TableFormat::Json:
-            return {"{\"nuclides\":[\n", ",\n", "\n]}\n"};
+            return {std::string(CsvHeader), "", ""};
+        case TableFormat::Json: {
+            std::string head = "{";
+            append_json_head(head, provenance);
+            head += ",\"nuclides\":[\n";
+            return {std::move(head), ",\n", "\n]}\n"};
+        }
     }
-    return {"", "", ""};
+    return {};
 }
 
 void append_nuclide_text(std::string& out, TableFormat format, const NuclideTables& tables,

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/provenance.h"
 #include "calc/nuclide_tables.h"
 
 namespace pellion {
@@ -38,13 +39,18 @@ class TablesWriter {
 void walk_tables(const NuclideTables& tables, TablesWriter& writer);
 
 // What a format writes once before the first nuclide, between two, and after
-// the last.
+// the last. JSON opens with the head of the run's provenance.
 struct OutputFrame {
-    std::string_view head;
-    std::string_view separator;
-    std::string_view tail;
+    std::string head;
+    std::string separator;
+    std::string tail;
 };
-OutputFrame output_frame(TableFormat format);
+OutputFrame output_frame(TableFormat format, const Provenance& provenance);
+
+// The CSV header line, which other commands' CSV share: nuclide, route,
+// medium, form_index, form_label, f1_value, absorption_type, initial_age,
+// final_age, site, quantity, sex, value, unit.
+std::string_view csv_header();
 
 // Appends the text of one nuclide. The report format heads each range with
 // date_line, as the dialogue does.
