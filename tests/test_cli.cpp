@@ -498,6 +498,27 @@ TEST(CliJson, HeadCarriesTheProvenanceOfTheRun) {
     fs::remove_all(base);
 }
 
+// "-" names the standard output, not a file called "-".
+TEST(CliOutput, ADashIsTheStandardOutput) {
+    const fs::path base = temporary_folder("dash");
+    make_fixture(base);
+    const fs::path before = fs::current_path();
+    fs::current_path(base);
+    const std::vector<std::string> args = {"tabulate", "Am-241",   "--route", "h",      "--ages",
+                                           "5,25",     "--format", "csv",     "--data", "."};
+    const Outcome plain = pellion(args);
+    std::vector<std::string> dashed = args;
+    dashed.insert(dashed.end(), {"--output", "-"});
+    const Outcome dash = pellion(dashed);
+    const bool made = fs::exists("-");
+    fs::current_path(before);
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, plain.out);
+    EXPECT_TRUE(dash.out.starts_with("nuclide,route,"));
+    EXPECT_FALSE(made);
+    fs::remove_all(base);
+}
+
 TEST(CliHelp, EveryCommandHasHelpAndTheProgramAVersion) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
                                                  {"tabulate", "--help"},

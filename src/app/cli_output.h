@@ -20,6 +20,10 @@ class OutputTarget {
     OutputTarget(const OutputTarget&) = delete;
     OutputTarget& operator=(const OutputTarget&) = delete;
 
+    // Whether an --output names the standard output: not given, or "-".
+    static bool is_standard_output(const std::filesystem::path& file) {
+        return file.empty() || file == "-";
+    }
     // Refuses an existing file unless force. Nothing when it may be written,
     // else why not.
     static std::optional<std::string> check_file(const std::filesystem::path& file, bool force);

@@ -100,7 +100,7 @@ void setup_tabulate(CLI::App& app, CommandContext& context) {
         ->type_name("TEXT")
         ->transform(one_of(formats, "{report,csv,json}"));
     tabulate->add_option("--output", options->output,
-                         "Write to this file (default: standard output)");
+                         "Write to this file (default, or -: standard output)");
     tabulate->add_flag("--force", options->force, "Replace an existing output file");
     tabulate->callback([options, &context] { context.status = run_tabulate(*options, context); });
 }
@@ -126,7 +126,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
         }
         ranges.push_back(std::get<AgeRange>(parsed));
     }
-    const bool to_file = !options.output.empty();
+    const bool to_file = !OutputTarget::is_standard_output(options.output);
     if (to_file) {
         if (auto problem = OutputTarget::check_file(options.output, options.force)) {
             return refuse(*problem);
