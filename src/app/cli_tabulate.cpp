@@ -8,8 +8,9 @@
 #include <variant>
 
 #include "app/age_line.h"
+#include "app/cli_options.h"
 #include "app/cli_output.h"
-#include "app/prompts.h"
+#include "app/cli_reference.h"
 #include "app/provenance.h"
 #include "app/report_head.h"
 #include "calc/nuclide_tables.h"
@@ -26,49 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ASCII case and hyphens ignored: "am241" and "Am-241" fold alike.
-std::string folded(std::string_view name) {
-    std::string out;
-    for (const char c : name) {
-        if (c == '-') continue;
-        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return out;
-}
-
-struct Chosen {
-    std::string name;  // 8-bit, as in the index
-    NuclideIndexRecord record;
-};
-
-// Index names that match typed when case and hyphens are ignored.
-std::vector<std::string> suggestions(NuclideIndex& index, std::string_view typed) {
-    std::vector<std::string> found;
-    const std::string key = folded(typed);
-    for (int n = 1; n <= IndexRecordCount; ++n) {
-        const std::string name = index.read_record(n).nuclide_name();
-        if (!name.empty() && folded(name) == key) found.push_back(name);
-    }
-    return found;
-}
-
 // Output is handed on in pieces of about this size.
 constexpr std::size_t BufferSize = std::size_t{1} << 20;
-
-// The words of an option mapped, in any case, to their values; anything else
-// is refused as "x not in {a,b}". The transformer alone would also let the
-// values' own numbers through ("--route 1").
-template <typename Value>
-CLI::Validator one_of(const std::map<std::string, Value>& words, const std::string& listed) {
-    const CLI::Validator mapped = CLI::CheckedTransformer(words, CLI::ignore_case);
-    return CLI::Validator(
-        [mapped, listed](std::string& value) {
-            const std::string typed = value;
-            if (!mapped(value).empty() || value == typed) return typed + " not in " + listed;
-            return std::string();
-        },
-        listed);
-}
 
 }  // namespace
 
@@ -78,15 +38,7 @@ void setup_tabulate(CLI::App& app, CommandContext& context) {
         "tabulate", "Write the tables of one route for nuclides and ranges of ages at exposure.");
     tabulate->add_option("NUCLIDE", options->nuclides, "Nuclide names, e.g. Am-241 (any case)");
     tabulate->add_flag("--all", options->all, "Every nuclide of the index, in index order");
-    const std::map<std::string, IntakeRoute> routes = {{"inhalation", IntakeRoute::Inhalation},
-                                                       {"ingestion", IntakeRoute::Ingestion},
-                                                       {"h", IntakeRoute::Inhalation},
-                                                       {"g", IntakeRoute::Ingestion}};
-    tabulate
-        ->add_option("--route", options->route, "inhalation or ingestion (or their letters h, g)")
-        ->required()
-        ->type_name("TEXT")
-        ->transform(one_of(routes, "{inhalation,ingestion,h,g}"));
+    add_route_option(*tabulate, options->route);
     tabulate
         ->add_option("--ages", options->age_lines,
                      "Initial and final age at exposure, e.g. 5,25; may be repeated")
@@ -99,9 +51,8 @@ void setup_tabulate(CLI::App& app, CommandContext& context) {
     tabulate->add_option("--format", options->format, "report (the default), csv or json")
         ->type_name("TEXT")
         ->transform(one_of(formats, "{report,csv,json}"));
-    tabulate->add_option("--output", options->output,
-                         "Write to this file (default, or -: standard output)");
-    tabulate->add_flag("--force", options->force, "Replace an existing output file");
+    add_output_options(*tabulate, options->output, options->force,
+                       "Write to this file (default, or -: standard output)");
     tabulate->callback([options, &context] { context.status = run_tabulate(*options, context); });
 }
 
@@ -154,7 +105,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     }
 
     NuclideIndex index(data.files.index);
-    std::vector<Chosen> chosen;
+    std::vector<FoundNuclide> chosen;
     if (options.all) {
         for (int n = 1; n <= IndexRecordCount; ++n) {
             const NuclideIndexRecord& record = index.read_record(n);
@@ -163,20 +114,13 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     } else {
         bool unknown = false;
         for (const std::string& typed : options.nuclides) {
-            const std::string name = normalise_nuclide(eight_bit_of(typed));
-            const int found = name.empty() ? 0 : index.find_nuclide(name);
-            if (found > 0) {
-                chosen.push_back({name, index.read_record(found)});
+            std::variant<FoundNuclide, std::string> found = find_typed_nuclide(index, typed);
+            if (const std::string* message = std::get_if<std::string>(&found)) {
+                unknown = true;
+                refuse(*message);
                 continue;
             }
-            unknown = true;
-            std::string message = "\"" + typed + "\" is not a nuclide of the index";
-            const std::vector<std::string> near = suggestions(index, name);
-            for (std::size_t i = 0; i < near.size(); ++i) {
-                message += i == 0 ? "; did you mean " : " or ";
-                message += utf8_of(near[i]);
-            }
-            refuse(message + (near.empty() ? "" : "?"));
+            chosen.push_back(std::get<FoundNuclide>(std::move(found)));
         }
         if (unknown) return ExitUsage;
     }
@@ -203,7 +147,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     bool written = false;
     const bool progress = context.progress && options.all;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-        const Chosen& nuclide = chosen[i];
+        const FoundNuclide& nuclide = chosen[i];
         if (progress) {
             err << "\rpellion: " << i + 1 << " of " << chosen.size() << " nuclides, "
                 << utf8_of(nuclide.name) << "        " << std::flush;
