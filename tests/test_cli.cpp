@@ -523,7 +523,8 @@ TEST(CliHelp, EveryCommandHasHelpAndTheProgramAVersion) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
                                                  {"tabulate", "--help"},
                                                  {"check-data", "--help"},
-                                                 {"list", "--help"}}) {
+                                                 {"list", "--help"},
+                                                 {"risk", "--help"}}) {
         const Outcome run = pellion(args);
         EXPECT_EQ(run.status, 0) << args[0];
         EXPECT_NE(run.out.find("Usage:"), std::string::npos) << args[0];

@@ -2,10 +2,17 @@
 
 #include <vector>
 
+#include "app/cli_command.h"
+#include "app/output_words.h"
 #include "app/prompts.h"
+#include "refdata/population.h"
+#include "refdata/record_file.h"
+#include "refdata/risk_file.h"
 #include "textio/codepage.h"
 
 namespace pellion {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,6 +37,11 @@ std::vector<std::string> suggestions(NuclideIndex& index, std::string_view typed
     return found;
 }
 
+CommandFailure unusable(const DataProblem& problem, const fs::path& data) {
+    return {ExitDataProblem,
+            "the reference data cannot be used: " + data_problem_text(problem, data)};
+}
+
 }  // namespace
 
 std::variant<FoundNuclide, std::string> find_typed_nuclide(NuclideIndex& index,
@@ -45,6 +57,40 @@ std::variant<FoundNuclide, std::string> find_typed_nuclide(NuclideIndex& index,
         message += utf8_of(near[i]);
     }
     return message + (near.empty() ? "" : "?");
+}
+
+std::variant<ReferenceTables, CommandFailure> load_reference_tables(const fs::path& data) {
+    const DataFolderResult located = locate_data_files(data);
+    if (located.problem) return unusable(*located.problem, data);
+    Loaded<PopulationTables> population = load_population(located.files, data);
+    if (const DataProblem* problem = population.problem()) return unusable(*problem, data);
+    return ReferenceTables{located.files, std::move(*population)};
+}
+
+std::variant<NuclideBlock, CommandFailure> load_nuclide_block(const ReferenceTables& reference,
+                                                              const fs::path& data,
+                                                              IntakeRoute route,
+                                                              std::string_view typed) {
+    NuclideIndex index(reference.files.index);
+    std::variant<FoundNuclide, std::string> found = find_typed_nuclide(index, typed);
+    if (std::string* message = std::get_if<std::string>(&found)) {
+        return CommandFailure{ExitUsage, std::move(*message)};
+    }
+    FoundNuclide& nuclide = std::get<FoundNuclide>(found);
+    const BlockLocation location = block_location(nuclide.record, route);
+    if (location.form_count < 1) {
+        return CommandFailure{ExitUsage, utf8_of(nuclide.name) + " has no coefficients for " +
+                                             std::string(route_name(route)) + " in the index"};
+    }
+    const fs::path& path =
+        route == IntakeRoute::Inhalation ? reference.files.inhalation : reference.files.ingestion;
+    RecordFile file(path, RiskRecordLength);
+    Loaded<RiskBlock> block = load_risk_block(file, shown_path(path, data), location);
+    if (const DataProblem* problem = block.problem()) {
+        return CommandFailure{ExitDataProblem,
+                              utf8_of(nuclide.name) + ": " + utf8_of(problem->message)};
+    }
+    return NuclideBlock{std::move(nuclide), std::move(*block)};
 }
 
 }  // namespace pellion

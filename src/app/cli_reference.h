@@ -1,12 +1,16 @@
 // What the commands load from the reference data: a nuclide found from what
-// the user typed.
+// the user typed, and for the commands about one nuclide, the population
+// tables and that nuclide's block, or the reason why not with its exit status.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "refdata/data_folder.h"
 #include "refdata/nuclide_index.h"
+#include "refdata/tables.h"
 
 namespace pellion {
 
@@ -21,5 +25,33 @@ struct FoundNuclide {
 // did you mean Am-241?".
 std::variant<FoundNuclide, std::string> find_typed_nuclide(NuclideIndex& index,
                                                            std::string_view typed);
+
+// Why a command cannot go on: the message (UTF-8, without the command's name)
+// and the exit status.
+struct CommandFailure {
+    int status = 0;
+    std::string message;
+};
+
+struct ReferenceTables {
+    DataFiles files;
+    PopulationTables population;
+};
+
+// The located files and the population tables under the folder data.
+std::variant<ReferenceTables, CommandFailure> load_reference_tables(
+    const std::filesystem::path& data);
+
+struct NuclideBlock {
+    FoundNuclide nuclide;
+    RiskBlock block;
+};
+
+// The typed nuclide's block for the route; a nuclide without a form for the
+// route is refused, as there is nothing to show.
+std::variant<NuclideBlock, CommandFailure> load_nuclide_block(const ReferenceTables& reference,
+                                                              const std::filesystem::path& data,
+                                                              IntakeRoute route,
+                                                              std::string_view typed);
 
 }  // namespace pellion

@@ -1,5 +1,7 @@
 #include "app/output_words.h"
 
+#include "refdata/nuclide_index.h"
+
 namespace pellion {
 
 std::string_view route_name(IntakeRoute route) {
@@ -49,6 +51,18 @@ std::string_view concentration_unit(Medium medium) {
 std::array<double, 3> by_sex(const RiskRow& row, int quantity) {
     if (quantity == 0) return {row.male_mortality, row.female_mortality, row.both_mortality};
     return {row.male_morbidity, row.female_morbidity, row.both_morbidity};
+}
+
+std::string form_title(IntakeRoute route, int form, int form_count, const FormFacts& facts) {
+    const bool inhalation = route == IntakeRoute::Inhalation;
+    std::string title = inhalation ? "Absorption type " : "Form ";
+    title += std::to_string(form) + " of " + std::to_string(form_count);
+    const std::string_view type = trim_blanks(facts.absorption_type);
+    if (inhalation && !type.empty()) title += ": " + std::string(type);
+    if (!facts.form_name.empty()) title += " (" + std::string(facts.form_name) + ")";
+    const std::string_view f1 = trim_blanks(facts.f1_value);
+    if (!f1.empty()) title += ", f1 value " + std::string(f1);
+    return title;
 }
 
 }  // namespace pellion

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "calc/intake.h"
@@ -29,5 +30,10 @@ std::string_view concentration_unit(Medium medium);
 inline constexpr std::string_view RiskPerBqUnit = "per Bq";
 // A lifetime risk for given concentrations: a probability, dimensionless.
 inline constexpr std::string_view RiskUnit = "1";
+
+// A form as a title names it (8-bit text): "Form 2 of 3 (Methyl), f1 value
+// 1.0E+00" by ingestion, "Absorption type 4 of 6: V (Water Vapor), f1 value
+// 1.0E+00" by inhalation; the parts the data do not give are left out.
+std::string form_title(IntakeRoute route, int form, int form_count, const FormFacts& facts);
 
 }  // namespace pellion
