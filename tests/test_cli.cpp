@@ -524,7 +524,8 @@ TEST(CliHelp, EveryCommandHasHelpAndTheProgramAVersion) {
                                                  {"tabulate", "--help"},
                                                  {"check-data", "--help"},
                                                  {"list", "--help"},
-                                                 {"risk", "--help"}}) {
+                                                 {"risk", "--help"},
+                                                 {"plot", "--help"}}) {
         const Outcome run = pellion(args);
         EXPECT_EQ(run.status, 0) << args[0];
         EXPECT_NE(run.out.find("Usage:"), std::string::npos) << args[0];

@@ -5,6 +5,7 @@
 #include "app/cli_check_data.h"
 #include "app/cli_command.h"
 #include "app/cli_list.h"
+#include "app/cli_plot.h"
 #include "app/cli_risk.h"
 #include "app/cli_tabulate.h"
 #include "textio/codepage.h"
@@ -38,6 +39,7 @@ int run_command_line(int argc, const char* const* argv, Clock& clock, std::ostre
     setup_check_data(app, context);
     setup_list(app, context);
     setup_risk(app, context);
+    setup_plot(app, context);
 
     // CLI11 reports through exceptions; they end here. The command itself runs
     // as its subcommand's callback, within parse.
@@ -50,7 +52,7 @@ int run_command_line(int argc, const char* const* argv, Clock& clock, std::ostre
         return ExitUsage;
     }
     if (app.get_subcommands().empty()) {
-        err << "pellion: a command is needed: tabulate, risk, check-data or list "
+        err << "pellion: a command is needed: tabulate, risk, plot, check-data or list "
                "(see pellion --help)\n";
         return ExitUsage;
     }
