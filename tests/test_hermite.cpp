@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -237,6 +241,136 @@ TEST(MonotoneCubic, AFailedFitNamesTheKnotAndItsValues) {
         EXPECT_EQ(curve.problem()->message(), c.message);
         EXPECT_TRUE(std::isnan(curve.integral(1, 2))) << c.message;
     }
+}
+
+// Knots for the bundle: the age grid, uneven widths, and the shortest grids
+// whose end formulas share their secants.
+std::vector<std::vector<double>> bundle_knots() {
+    std::vector<double> ages(Ages + 1, 0.0), uneven(Ages + 1, 0.0);
+    std::mt19937_64 random(15);
+    std::uniform_real_distribution<double> width(0.05, 3.0);
+    for (int k = 1; k <= Ages; ++k) {
+        ages[k] = k - 1;
+        uneven[k] = k == 1 ? -7.25 : uneven[k - 1] + width(random);
+    }
+    return {ages, uneven, one_based({0, 1}), one_based({0, 1, 3}), one_based({0, 0.5, 2, 2.25})};
+}
+
+// Curves of every awkward shape for the slope rule over n knots: sign changes,
+// plateaus, zeros of both signs, jumps of decades, overflow, infinity, NaN,
+// and plain noise. Their number is not a multiple of any vector width.
+std::vector<std::vector<double>> awkward_curves(int n) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937_64 random(n);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    std::vector<std::vector<double>> curves;
+    const auto add = [&](auto value) {
+        std::vector<double> f(std::size_t(n) + 1, 0.0);
+        for (int k = 1; k <= n; ++k) f[k] = value(k);
+        curves.push_back(f);
+    };
+    add([](int) { return 0.0; });
+    add([](int) { return -0.0; });
+    add([](int) { return 3.5; });
+    add([](int k) { return 2.0 - 0.25 * k; });
+    add([](int k) { return std::exp(-k / 30.0) * 1e-9; });
+    add([](int k) { return std::sin(k * 0.7); });
+    add([](int k) { return k % 5 < 2 ? 1.0 : 0.0; });
+    add([](int k) { return k <= 2 ? 1.0 : 0.5 * k; });
+    add([n](int k) { return k >= n - 1 ? 3.0 : -0.1 * k; });
+    add([](int k) { return k % 7 == 3 ? -0.0 : (k % 3 == 0 ? 0.0 : 1e-300 * k); });
+    add([](int k) { return k < 40 ? 2e-12 : 2e-9; });
+    add([](int k) { return k % 2 ? 1e308 : -1e308; });
+    add([](int k) { return k == 4 ? inf : 1.0; });
+    add([](int k) { return k == 2 ? nan : 1.0 * k; });
+    add([](int k) { return k == 2 ? -inf : 0.0; });
+    add([](int k) { return std::ldexp(1.0 + k, -1070); });
+    for (int c = 0; c < 5; ++c) add([&](int) { return noise(random); });
+    return curves;
+}
+
+bool same_number(double a, double b) {
+    return std::isnan(a) ? std::isnan(b)
+                         : std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Curve by curve, the bundle gives for every pair of knots the very bits
+// the two routines give.
+TEST(CubicBundle, EveryCurveIntegratesToTheBitsOfTheRoutines) {
+    for (const std::vector<double>& x : bundle_knots()) {
+        const int n = static_cast<int>(x.size()) - 1;
+        SCOPED_TRACE(testing::Message() << n << " knots from " << x[1]);
+        const std::vector<std::vector<double>> curves = awkward_curves(n);
+        const int count = static_cast<int>(curves.size());
+        const HermiteKnots knots(n, x);
+        ASSERT_FALSE(knots.problem());
+        CubicBundle bundle;
+        bundle.reset(n, count);
+        for (int k = 1; k <= n; ++k) {
+            for (int c = 0; c < count; ++c) bundle.values(k)[c] = curves[c][k];
+        }
+        bundle.fit(knots);
+
+        std::vector<std::vector<double>> slopes;
+        for (const std::vector<double>& f : curves) {
+            std::vector<double> d(f.size(), 0.0);
+            cubic_hermite_slopes(n, x, f, d);
+            slopes.push_back(d);
+        }
+        std::vector<double> integrals(std::size_t(count), 0.0);
+        int differences = 0;
+        for (int ia = 1; ia <= n; ++ia) {
+            for (int ib = 1; ib <= n; ++ib) {
+                bundle.integrals(ia, ib, integrals);
+                for (int c = 0; c < count; ++c) {
+                    bool skip_checks = false;
+                    int status = 0;
+                    const double expected = cubic_hermite_integral(n, x, curves[c], slopes[c],
+                                                                   skip_checks, ia, ib, status);
+                    if (!same_number(integrals[c], expected) && ++differences <= 5) {
+                        ADD_FAILURE() << "curve " << c << ", knots " << ia << " to " << ib << ": "
+                                      << integrals[c] << " against " << expected;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(differences, 0);
+    }
+}
+
+TEST(CubicBundle, NoNumbersWithoutAFitOrOutsideTheKnots) {
+    const std::vector<double> x = one_based({0, 1, 2, 3});
+    std::vector<double> out(3, 0.0);
+    const auto all_nan = [&] {
+        return std::isnan(out[0]) && std::isnan(out[1]) && std::isnan(out[2]);
+    };
+    CubicBundle bundle;
+    bundle.reset(4, 3);
+    for (int k = 1; k <= 4; ++k) {
+        for (int c = 0; c < 3; ++c) bundle.values(k)[c] = k + c;
+    }
+    bundle.integrals(1, 4, out);
+    EXPECT_TRUE(all_nan()) << "before the fit";
+
+    bundle.fit(HermiteKnots(4, one_based({0, 1, 1, 2})));
+    bundle.integrals(1, 4, out);
+    EXPECT_TRUE(all_nan()) << "knots that do not increase";
+    bundle.fit(HermiteKnots(3, one_based({0, 1, 2})));
+    bundle.integrals(1, 3, out);
+    EXPECT_TRUE(all_nan()) << "knots of another number";
+
+    bundle.fit(HermiteKnots(4, x));
+    for (const auto& [ia, ib] : {std::pair{0, 2}, {1, 5}, {5, 1}, {-1, 3}}) {
+        bundle.integrals(ia, ib, out);
+        EXPECT_TRUE(all_nan()) << ia << " to " << ib;
+    }
+    bundle.integrals(1, 4, out);
+    EXPECT_EQ(out, (std::vector<double>{7.5, 10.5, 13.5}));
+    bundle.integrals(4, 1, out);
+    EXPECT_EQ(out, (std::vector<double>{-7.5, -10.5, -13.5}));
+    bundle.integrals(2, 2, out);
+    EXPECT_EQ(out, (std::vector<double>{0, 0, 0}));
 }
 
 }  // namespace
