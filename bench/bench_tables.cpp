@@ -66,26 +66,11 @@ std::unique_ptr<RiskBlock> synthetic_block(int forms) {
 
 void compute_range(const RiskBlock& block, const PopulationTables& p, IntakeRoute route,
                    int initial_age, int final_age) {
-    const IntakeRateTable& r = p.rates;
-    if (route == IntakeRoute::Ingestion) {
-        benchmark::DoNotOptimize(
-            intake_factors(p, r.water_male, r.water_female, initial_age, final_age));
-        benchmark::DoNotOptimize(
-            intake_factors(p, r.diet_male, r.diet_female, initial_age, final_age));
+    const AgeRange ages{initial_age, final_age};
+    for (const Medium medium : media_of(route)) {
+        benchmark::DoNotOptimize(intake_factors(p, medium, ages));
         for (int j = 1; j <= block.form_count; ++j) {
-            benchmark::DoNotOptimize(
-                risk_table(block, j, p, r.water_male, r.water_female, initial_age, final_age));
-        }
-        for (int j = 1; j <= block.form_count; ++j) {
-            benchmark::DoNotOptimize(
-                risk_table(block, j, p, r.diet_male, r.diet_female, initial_age, final_age));
-        }
-    } else {
-        benchmark::DoNotOptimize(
-            intake_factors(p, r.inhalation_male, r.inhalation_female, initial_age, final_age));
-        for (int i = 1; i <= block.form_count; ++i) {
-            benchmark::DoNotOptimize(risk_table(block, i, p, r.inhalation_male, r.inhalation_female,
-                                                initial_age, final_age));
+            benchmark::DoNotOptimize(risk_table(block, j, p, medium, ages));
         }
     }
 }

@@ -29,6 +29,7 @@
 #include "refdata/nuclide_index.h"
 #include "refdata/population.h"
 #include "refdata/risk_file.h"
+#include "reference_tables.h"
 #include "small_data_set.h"
 #include "test_files.h"
 #include "textio/codepage.h"
@@ -136,7 +137,8 @@ TEST(CliCsv, EveryValueReadsBackAsTheComputedDouble) {
                                    : row[2] == "water" ? "Bq per Bq/L"
                                                        : "Bq per Bq/kcal";
                 EXPECT_EQ(row[13], unit) << i;
-                const IntakeFactors f = intake_factors(ref.population, male, female, a, b);
+                const IntakeFactors f =
+                    reference::intake_factors(ref.population, male, female, a, b);
                 const double expected[] = {f.male, f.female, f.both};
                 EXPECT_EQ(value, expected[sex_index(row[11])]) << i;
                 continue;
@@ -144,7 +146,8 @@ TEST(CliCsv, EveryValueReadsBackAsTheComputedDouble) {
             ++risk_rows;
             EXPECT_EQ(row[13], "per Bq") << i;
             const int form = std::stoi(row[3]);
-            const RiskTable table = risk_table(ref.block, form, ref.population, male, female, a, b);
+            const RiskTable table =
+                reference::risk_table(ref.block, form, ref.population, male, female, a, b);
             int site = 15;
             for (int s = 1; s <= 14; ++s) {
                 if (row[9] == mixed_case(ref.block.site_names[s])) site = s;
@@ -207,7 +210,7 @@ TEST(CliJson, NestedValuesReadBackAsTheComputedDoubles) {
         ASSERT_EQ(media.size(), 2u);
         for (const Json& m : media) {
             const auto [male, female] = ref.rates(m["medium"].text());
-            const IntakeFactors f = intake_factors(ref.population, male, female, 5, 25);
+            const IntakeFactors f = reference::intake_factors(ref.population, male, female, 5, 25);
             EXPECT_EQ(m["intake"]["male"].number(), f.male);
             EXPECT_EQ(m["intake"]["female"].number(), f.female);
             EXPECT_EQ(m["intake"]["both"].number(), f.both);
@@ -220,7 +223,7 @@ TEST(CliJson, NestedValuesReadBackAsTheComputedDoubles) {
                 EXPECT_TRUE(std::holds_alternative<std::nullptr_t>(form["absorption_type"].v));
                 EXPECT_EQ(form["unit"].text(), "per Bq");
                 const RiskTable table =
-                    risk_table(ref.block, j, ref.population, male, female, 5, 25);
+                    reference::risk_table(ref.block, j, ref.population, male, female, 5, 25);
                 const JsonArray& sites = form["sites"].array();
                 ASSERT_EQ(sites.size(), 15u);
                 for (int s = 0; s < 15; ++s) {

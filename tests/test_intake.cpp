@@ -28,6 +28,14 @@ AgeFunction constant(double c) {
     return [c](double) { return c; };
 }
 
+// The factors of drinking water given by its two rate columns.
+IntakeFactors factors(PopulationTables p, const AgeTable& rate_male, const AgeTable& rate_female,
+                      int initial_age, int final_age) {
+    p.rates.water_male = rate_male;
+    p.rates.water_female = rate_female;
+    return intake_factors(p, Medium::DrinkingWater, {initial_age, final_age});
+}
+
 void expect_close(double actual, double expected, double relative = 1e-13) {
     EXPECT_NEAR(actual, expected, std::abs(expected) * relative);
 }
@@ -41,7 +49,7 @@ TEST(IntakeFactors, ConstantDataGiveYearlyRateTimesSpan) {
     } ranges[] = {{0, 1}, {5, 25}, {0, 110}, {109, 110}, {40, 41}};
     for (const auto& r : ranges) {
         SCOPED_TRACE(testing::Message() << r.initial << ", " << r.final);
-        const IntakeFactors f = intake_factors(p, rm, rf, r.initial, r.final);
+        const IntakeFactors f = factors(p, rm, rf, r.initial, r.final);
         const double span = r.final - r.initial;
         expect_close(f.male, 365.25 * 20 * span);
         expect_close(f.female, 365.25 * 15 * span);
@@ -66,7 +74,7 @@ TEST(IntakeFactors, LinearIntegrandIntegratesExactly) {
         const double x = 365.25 * 2 * ((e - i) - (e * e - i * i) / 400);
         const double y = 365.25 * 3 * ((e - i) - (e * e - i * i) / 800);
         const double sm0 = 1 - i / 200, sf0 = 1 - i / 400;
-        const IntakeFactors f = intake_factors(p, rm, rf, r.initial, r.final);
+        const IntakeFactors f = factors(p, rm, rf, r.initial, r.final);
         expect_close(f.male, x / sm0, 1e-12);
         expect_close(f.female, y / sf0, 1e-12);
         const double ratio = static_cast<double>(1.05f);
@@ -84,7 +92,7 @@ TEST(IntakeFactors, FirstYearUsesOnlyTheStartOfTheGrid) {
         rm[k] = 1000 + k * k;
         rf[k] = 0;
     }
-    const IntakeFactors f = intake_factors(p, rm, rf, 0, 1);
+    const IntakeFactors f = factors(p, rm, rf, 0, 1);
     expect_close(f.male, 365.25 * 1.25);
     expect_close(f.female, 365.25 * 1.25);
     expect_close(f.both, 365.25 * 1.25);
@@ -96,7 +104,7 @@ TEST(IntakeFactors, EqualSexesGiveThatValueForBoth) {
     };
     const PopulationTables p = population(survival, survival);
     const AgeTable rate = tabulate([](double t) { return 5 + t * (30 - t / 5) / 10; });
-    const IntakeFactors f = intake_factors(p, rate, rate, 5, 25);
+    const IntakeFactors f = factors(p, rate, rate, 5, 25);
     EXPECT_EQ(f.male, f.female);
     expect_close(f.both, f.male, 1e-15);
 }
@@ -110,8 +118,8 @@ TEST(IntakeFactors, ScalingBothSurvivalColumnsChangesNothing) {
     const PopulationTables scaled = population([&](double t) { return 1e5 * 0.37 * sm(t); },
                                                [&](double t) { return 1e5 * 0.37 * sf(t); });
     for (int initial : {0, 5, 70}) {
-        const IntakeFactors a = intake_factors(p, rm, rf, initial, initial + 20);
-        const IntakeFactors b = intake_factors(scaled, rm, rf, initial, initial + 20);
+        const IntakeFactors a = factors(p, rm, rf, initial, initial + 20);
+        const IntakeFactors b = factors(scaled, rm, rf, initial, initial + 20);
         expect_close(b.male, a.male, 1e-14);
         expect_close(b.female, a.female, 1e-14);
         expect_close(b.both, a.both, 1e-14);
@@ -122,7 +130,7 @@ TEST(IntakeFactors, AgesOutsideTheGridGiveNoNumber) {
     const PopulationTables p = population(constant(1), constant(1));
     const AgeTable rate = tabulate(constant(1));
     for (auto [initial, final] : {std::pair{-1, 5}, {5, 111}, {7, 7}, {9, 3}}) {
-        const IntakeFactors f = intake_factors(p, rate, rate, initial, final);
+        const IntakeFactors f = factors(p, rate, rate, initial, final);
         EXPECT_TRUE(std::isnan(f.male) && std::isnan(f.female) && std::isnan(f.both));
     }
 }

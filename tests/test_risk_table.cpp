@@ -62,7 +62,7 @@ std::unique_ptr<RiskBlock> block_of(int form, const Coefficient& coefficient) {
 
 RiskTable table_of(const RiskBlock& block, int form, const PopulationTables& p, int initial,
                    int final) {
-    return risk_table(block, form, p, p.rates.water_male, p.rates.water_female, initial, final);
+    return risk_table(block, form, p, Medium::DrinkingWater, {initial, final});
 }
 
 void expect_close(double actual, double expected, double relative = 1e-13) {

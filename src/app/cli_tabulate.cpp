@@ -1,11 +1,14 @@
 #include "app/cli_tabulate.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "app/age_line.h"
 #include "app/cli_options.h"
@@ -14,6 +17,7 @@
 #include "app/provenance.h"
 #include "app/report_head.h"
 #include "calc/nuclide_tables.h"
+#include "calc/population_curves.h"
 #include "refdata/data_folder.h"
 #include "refdata/nuclide_index.h"
 #include "refdata/population.h"
@@ -29,6 +33,20 @@ namespace {
 
 // Output is handed on in pieces of about this size.
 constexpr std::size_t BufferSize = std::size_t{1} << 20;
+
+// What is kept from nuclide to nuclide: the handle on the risk file, the
+// storage of a block and of its fitted curves.
+struct NuclideWorker {
+    RecordFile risk_file;
+    RiskBlock block;
+    NuclideCurves curves;
+};
+
+// A nuclide's text, or why it was left out.
+struct NuclideText {
+    std::string text;
+    std::optional<std::string> problem;  // UTF-8
+};
 
 }  // namespace
 
@@ -134,45 +152,67 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     const fs::path& risk_path =
         options.route == IntakeRoute::Inhalation ? data.files.inhalation : data.files.ingestion;
     const fs::path risk_shown = shown_path(risk_path, options.data);
-    RecordFile risk_file(risk_path, RiskRecordLength);
+    const PopulationCurves population_curves(*population);
+    std::vector<RangeWeights> weights;
+    for (const AgeRange& ages : ranges) {
+        weights.push_back(population_curves.range_weights(options.route, ages));
+    }
     const std::string date_line = report_date_line(context.clock.now());
+
+    NuclideWorker worker{RecordFile(risk_path, RiskRecordLength), RiskBlock(), NuclideCurves()};
+    const auto make = [&](int i, NuclideText& out) {
+        const FoundNuclide& nuclide = chosen[std::size_t(i)];
+        out.text.clear();
+        out.problem.reset();
+        Loaded<RiskBlock> block =
+            load_risk_block(worker.risk_file, risk_shown,
+                            block_location(nuclide.record, options.route), std::move(worker.block));
+        if (const DataProblem* problem = block.problem()) {
+            out.problem = utf8_of(problem->message);
+            return;
+        }
+        NuclideFacts facts = nuclide_facts(nuclide.name, options.route, *block);
+        worker.curves.fit(options.route, *block, population_curves);
+        worker.block = std::move(*block);
+        const NuclideTables tables = nuclide_tables(std::move(facts), worker.curves, weights);
+        append_nuclide_text(out.text, options.format, tables, date_line);
+    };
+
     const OutputFrame frame = output_frame(
         options.format, provenance_of(data.files, options.data, options.route, ranges));
     std::string buffer;
     buffer.reserve(BufferSize);
     buffer += frame.head;
-
-    RiskBlock storage;  // one block's memory for every nuclide
     bool damaged = false;
     bool written = false;
     const bool progress = context.progress && options.all;
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-        const FoundNuclide& nuclide = chosen[i];
+    const auto take = [&](int i, NuclideText& made) {
+        const FoundNuclide& nuclide = chosen[std::size_t(i)];
         if (progress) {
             err << "\rpellion: " << i + 1 << " of " << chosen.size() << " nuclides, "
                 << utf8_of(nuclide.name) << "        " << std::flush;
         }
-        Loaded<RiskBlock> block =
-            load_risk_block(risk_file, risk_shown, block_location(nuclide.record, options.route),
-                            std::move(storage));
-        if (const DataProblem* problem = block.problem()) {
+        if (made.problem) {
             if (progress) err << "\n";
-            err << "pellion tabulate: " << utf8_of(nuclide.name)
-                << " left out: " << utf8_of(problem->message) << "\n";
+            err << "pellion tabulate: " << utf8_of(nuclide.name) << " left out: " << *made.problem
+                << "\n";
             damaged = true;
-            continue;
+            return;
         }
-        const NuclideTables tables =
-            nuclide_tables(nuclide.name, options.route, *block, *population, ranges);
-        storage = std::move(*block);
         if (written) buffer += frame.separator;
-        append_nuclide_text(buffer, options.format, tables, date_line);
+        buffer += made.text;
         written = true;
         if (buffer.size() >= BufferSize) {
             target.write(buffer);
             buffer.clear();
         }
+    };
+    NuclideText made;
+    for (int i = 0; i < int(chosen.size()); ++i) {
+        make(i, made);
+        take(i, made);
     }
+
     if (progress) err << "\r" << std::string(60, ' ') << "\r" << std::flush;
     buffer += frame.tail;
     target.write(buffer);

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,6 +15,8 @@
 #include "app/report_head.h"
 #include "app/screen_frame.h"
 #include "app/tables_view.h"
+#include "calc/nuclide_tables.h"
+#include "calc/population_curves.h"
 #include "calc/risk_table.h"
 #include "refdata/data_folder.h"
 #include "refdata/nuclide_index.h"
@@ -123,7 +124,9 @@ class Dialogue {
     std::optional<NuclideIndex> index_;
     std::optional<RecordFile> risk_file_;
     PopulationTables population_;
-    RiskBlock block_;
+    std::optional<PopulationCurves> population_curves_;
+    NuclideFacts facts_;
+    NuclideCurves curves_;  // fitted once, for every range
     ReportFile report_;
     std::optional<std::filesystem::path> output_folder_;
 
@@ -156,6 +159,7 @@ bool Dialogue::start() {
     Loaded<PopulationTables> population = load_population(files_, base_);
     if (const DataProblem* problem = population.problem()) return refuse_data(*problem);
     population_ = *population;
+    population_curves_.emplace(population_);
     console_.end_line();  // the one line end that comes with the intake rates
 
     start_time_ = clock_.now();
@@ -250,7 +254,8 @@ bool Dialogue::ask_route() {
         exit_code_ = 1;
         return false;
     }
-    block_ = std::move(*block);
+    facts_ = nuclide_facts(nuclide_, route_, *block);
+    curves_.fit(route_, *block, *population_curves_);
     return true;
 }
 
@@ -301,15 +306,9 @@ void Dialogue::refuse_ages(std::string_view message) {
 
 void Dialogue::run_range(AgeRange ages) {
     play(report_head_layout(date_line_), console_, report_);
-    tabulate_intake_factors(console_, report_, route_, population_, ages.initial_age,
-                            ages.final_age);
-    if (route_ == IntakeRoute::Ingestion) {
-        tabulate_ingestion_risks(console_, report_, nuclide_, block_, population_, ages.initial_age,
-                                 ages.final_age);
-    } else {
-        tabulate_inhalation_risks(console_, report_, nuclide_, block_, population_,
-                                  ages.initial_age, ages.final_age);
-    }
+    const RangeWeights weights = population_curves_->range_weights(route_, ages);
+    tabulate_intake_factors(console_, report_, weights);
+    tabulate_risk_tables(console_, report_, facts_, curves_, weights);
 }
 
 DialogueResult Dialogue::finish() {

@@ -2,7 +2,6 @@
 
 #include "app/layout.h"
 #include "app/tables_layout.h"
-#include "calc/nuclide_tables.h"
 
 namespace pellion {
 
@@ -18,10 +17,21 @@ void tabulate_risks(Console& console, ReportFile& report, IntakeRoute route,
 
 }  // namespace
 
+void tabulate_intake_factors(Console& console, ReportFile& report, const RangeWeights& weights) {
+    play(intake_block_layout(intake_tables(weights)), console, report);
+}
+
+void tabulate_risk_tables(Console& console, ReportFile& report, const NuclideFacts& facts,
+                          const NuclideCurves& curves, const RangeWeights& weights) {
+    if (!weights.in_grid) return;
+    play(risk_tables_layout(facts, curves.range_tables(weights)), console, report);
+}
+
 void tabulate_intake_factors(Console& console, ReportFile& report, IntakeRoute route,
                              const PopulationTables& population, int initial_age, int final_age) {
-    const RangeTables range = range_intake(route, population, {initial_age, final_age});
-    play(intake_block_layout(range), console, report);
+    tabulate_intake_factors(
+        console, report,
+        PopulationCurves(population).range_weights(route, {initial_age, final_age}));
 }
 
 void tabulate_ingestion_risks(Console& console, ReportFile& report, std::string_view nuclide,

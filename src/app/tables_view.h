@@ -5,13 +5,24 @@
 #include <string_view>
 
 #include "app/report.h"
+#include "calc/nuclide_tables.h"
+#include "calc/population_curves.h"
 #include "refdata/tables.h"
 #include "textio/console.h"
 
 namespace pellion {
 
-// Prints the intake block of the route for the range, appends it to the report
-// and ends with its key wait.
+// Prints the intake block of a range, appends it to the report and ends with
+// its key wait.
+void tabulate_intake_factors(Console& console, ReportFile& report, const RangeWeights& weights);
+
+// The risk tables of a range from the nuclide's fitted curves: drinking water
+// for every form, then diet for every form (ingestion), or one table per
+// absorption type (inhalation). Nothing outside the age grid.
+void tabulate_risk_tables(Console& console, ReportFile& report, const NuclideFacts& facts,
+                          const NuclideCurves& curves, const RangeWeights& weights);
+
+// The same for a range on its own, fitting what it needs.
 void tabulate_intake_factors(Console& console, ReportFile& report, IntakeRoute route,
                              const PopulationTables& population, int initial_age, int final_age);
 

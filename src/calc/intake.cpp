@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "calc/hermite.h"
+#include "calc/population_curves.h"
 
 namespace pellion {
 
@@ -42,35 +43,16 @@ double period_integral(const AgeGrid& x, const AgeTable& f, int ia, int ib) {
 // period and divided by the number alive at its start. Both sexes weight the
 // two by the numbers alive at the start, born 1.05 males per female; scaling
 // the survival columns therefore changes nothing.
-IntakeFactors intake_factors(const PopulationTables& population, const AgeTable& rate_male,
-                             const AgeTable& rate_female, int initial_age, int final_age) {
-    if (!ages_in_grid(initial_age, final_age)) {
-        const double none = std::numeric_limits<double>::quiet_NaN();
-        return {none, none, none};
-    }
-    const AgeTable& sm = population.survival_male;
-    const AgeTable& sf = population.survival_female;
-    AgeTable im{};
-    AgeTable if_{};
-    for (int a = 1; a <= AgeRowCount; ++a) {
-        im[a] = sm[a] * DaysPerYear * rate_male[a];
-        if_[a] = sf[a] * DaysPerYear * rate_female[a];
-    }
-    const int i0 = initial_age + 1;
-    const int ib = final_age + 1;
-    const double x = period_integral(population.age_grid, im, i0, ib);
-    const double y = period_integral(population.age_grid, if_, i0, ib);
-
+IntakeFactors intake_factors_of(double x, double y, double sm0, double sf0) {
     IntakeFactors result;
-    result.male = x / sm[i0];
-    result.female = y / sf[i0];
-    result.both = (BirthSexRatio * x + y) / (BirthSexRatio * sm[i0] + sf[i0]);
+    result.male = x / sm0;
+    result.female = y / sf0;
+    result.both = (BirthSexRatio * x + y) / (BirthSexRatio * sm0 + sf0);
     return result;
 }
 
 IntakeFactors intake_factors(const PopulationTables& population, Medium medium, AgeRange range) {
-    const RateColumns rates = rate_columns(population.rates, medium);
-    return intake_factors(population, rates.male, rates.female, range.initial_age, range.final_age);
+    return PopulationCurves(population).medium_weights(medium, range).intake;
 }
 
 }  // namespace pellion

@@ -50,10 +50,12 @@ bool ages_in_grid(int initial_age, int final_age);
 // whole grid so that the ends of the period see their neighbours outside it.
 double period_integral(const AgeGrid& x, const AgeTable& f, int ia, int ib);
 
-// One medium, given its male and female daily rate columns. The ages are whole
-// years in the grid; outside it all three values are NaN.
-IntakeFactors intake_factors(const PopulationTables& population, const AgeTable& rate_male,
-                             const AgeTable& rate_female, int initial_age, int final_age);
+// The factors from the integrals x and y of the male and female intake over
+// the period and the survival sm0 and sf0 at its start.
+IntakeFactors intake_factors_of(double x, double y, double sm0, double sf0);
+
+// The factors of one medium over a range, worked out on their own (the tables
+// take them from PopulationCurves). Outside the grid all three are NaN.
 IntakeFactors intake_factors(const PopulationTables& population, Medium medium, AgeRange range);
 
 }  // namespace pellion

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace pellion {
 
@@ -86,39 +87,63 @@ NuclideFacts nuclide_facts(std::string_view nuclide, IntakeRoute route, const Ri
     return facts;
 }
 
-RangeTables range_intake(IntakeRoute route, const PopulationTables& population, AgeRange ages) {
+RangeTables intake_tables(const RangeWeights& weights) {
     RangeTables range;
-    range.ages = ages;
-    const bool in_grid = ages_in_grid(ages.initial_age, ages.final_age);
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    range.initial_grid_age = in_grid ? population.age_grid[ages.initial_age + 1] : none;
-    range.final_grid_age = in_grid ? population.age_grid[ages.final_age + 1] : none;
-    for (const Medium medium : media_of(route)) {
-        range.media.push_back({medium, intake_factors(population, medium, ages), {}});
+    range.ages = weights.ages;
+    range.initial_grid_age = weights.initial_grid_age;
+    range.final_grid_age = weights.final_grid_age;
+    for (const MediumWeights& medium : weights.media) {
+        range.media.push_back({medium.medium, medium.intake, {}});
     }
     return range;
 }
 
-RangeTables range_tables(IntakeRoute route, const RiskBlock& block,
-                         const PopulationTables& population, AgeRange ages) {
-    RangeTables range = range_intake(route, population, ages);
-    const int forms = usable_form_count(block);
-    for (MediumTables& medium : range.media) {
-        for (int j = 1; j <= forms; ++j) {
-            medium.forms.push_back(risk_table(block, j, population, medium.medium, ages));
+void NuclideCurves::fit(IntakeRoute route, const RiskBlock& block,
+                        const PopulationCurves& population) {
+    route_ = route;
+    forms_ = usable_form_count(block);
+    const std::span<const Medium> media = media_of(route);
+    integrands_.resize(media.size() * std::size_t(forms_));
+    auto integrands = integrands_.begin();
+    for (const Medium medium : media) {
+        for (int j = 1; j <= forms_; ++j, ++integrands) {
+            set_risk_integrands(*integrands, block, j, population.risk_weight(medium, Male),
+                                population.risk_weight(medium, Female));
+            integrands->fit(population.knots());
+        }
+    }
+}
+
+RangeTables NuclideCurves::range_tables(const RangeWeights& weights) const {
+    RangeTables range = intake_tables(weights);
+    // Weights of the route fitted, medium for medium.
+    const std::size_t media = std::min(range.media.size(), media_of(route_).size());
+    for (std::size_t m = 0; m < media; ++m) {
+        for (int j = 1; j <= forms_; ++j) {
+            const CubicBundle& integrands =
+                integrands_[m * std::size_t(forms_) + std::size_t(j - 1)];
+            range.media[m].forms.push_back(risk_table(integrands, weights.media[m], weights.ages));
         }
     }
     return range;
 }
 
-NuclideTables nuclide_tables(std::string_view nuclide, IntakeRoute route, const RiskBlock& block,
-                             const PopulationTables& population, std::span<const AgeRange> ranges) {
+NuclideTables nuclide_tables(NuclideFacts facts, const NuclideCurves& curves,
+                             std::span<const RangeWeights> ranges) {
     NuclideTables tables;
-    tables.facts = nuclide_facts(nuclide, route, block);
-    for (const AgeRange& ages : ranges) {
-        tables.ranges.push_back(range_tables(route, block, population, ages));
-    }
+    tables.facts = std::move(facts);
+    tables.ranges.reserve(ranges.size());
+    for (const RangeWeights& weights : ranges)
+        tables.ranges.push_back(curves.range_tables(weights));
     return tables;
+}
+
+RangeTables range_tables(IntakeRoute route, const RiskBlock& block,
+                         const PopulationTables& population, AgeRange ages) {
+    const PopulationCurves population_curves(population);
+    NuclideCurves curves;
+    curves.fit(route, block, population_curves);
+    return curves.range_tables(population_curves.range_weights(route, ages));
 }
 
 }  // namespace pellion

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/hermite.h"
 #include "calc/intake.h"
+#include "calc/population_curves.h"
 #include "calc/risk_table.h"
 #include "refdata/tables.h"
 
@@ -59,14 +61,30 @@ struct NuclideTables {
     std::vector<RangeTables> ranges;
 };
 
-// The intake factors of every medium of the route, without the risk tables.
-RangeTables range_intake(IntakeRoute route, const PopulationTables& population, AgeRange ages);
+// The intake factors of every medium of a range, without the risk tables.
+RangeTables intake_tables(const RangeWeights& weights);
 
-// The intake factors and the risk table of every medium and form.
+// The risk integrands of every table of a nuclide, fitted once for all its
+// ranges: per medium of the route and form, the curves of the 14 sites.
+// Fitting the next nuclide reuses the storage.
+class NuclideCurves {
+  public:
+    void fit(IntakeRoute route, const RiskBlock& block, const PopulationCurves& population);
+
+    // The intake factors and the risk table of every medium and form.
+    RangeTables range_tables(const RangeWeights& weights) const;
+
+  private:
+    IntakeRoute route_ = IntakeRoute::Inhalation;
+    int forms_ = 0;
+    std::vector<CubicBundle> integrands_;  // medium by medium, form j of a medium at j - 1
+};
+
+NuclideTables nuclide_tables(NuclideFacts facts, const NuclideCurves& curves,
+                             std::span<const RangeWeights> ranges);
+
+// The tables of one range on its own, fitting what they need.
 RangeTables range_tables(IntakeRoute route, const RiskBlock& block,
                          const PopulationTables& population, AgeRange ages);
-
-NuclideTables nuclide_tables(std::string_view nuclide, IntakeRoute route, const RiskBlock& block,
-                             const PopulationTables& population, std::span<const AgeRange> ranges);
 
 }  // namespace pellion

@@ -28,52 +28,46 @@ RiskTable unavailable_table() {
 
 }  // namespace
 
+void set_risk_integrands(CubicBundle& integrands, const RiskBlock& block, int form,
+                         const AgeTable& weight_male, const AgeTable& weight_female) {
+    integrands.reset(AgeRowCount, RiskCurves);
+    for (int a = 1; a <= AgeRowCount; ++a) {
+        const std::span<double> values = integrands.values(a);
+        const double gm = weight_male[a];
+        const double gf = weight_female[a];
+        for (int s = 1; s <= SiteCount; ++s) {
+            double* site = values.data() + 4 * (s - 1);
+            site[0] = block.mortality.at(a, s, form, Male) * gm;
+            site[1] = block.morbidity.at(a, s, form, Male) * gm;
+            site[2] = block.mortality.at(a, s, form, Female) * gf;
+            site[3] = block.morbidity.at(a, s, form, Female) * gf;
+        }
+    }
+}
+
 // Each value is the coefficient averaged over the period with the intake of a
 // survivor, g(a) = r(a) * S(a), as weight: the integral of coef * g divided by
 // the integral of g (the 365.25 of a yearly intake would cancel). Both sexes
 // weight the male and female means by their intakes over the period,
 // 1.05 * Sm(i0) * Xm and Sf(i0) * Yf.
-RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& population,
-                     const AgeTable& rate_male, const AgeTable& rate_female, int initial_age,
-                     int final_age) {
-    if (!ages_in_grid(initial_age, final_age) || form < 1 || form > MaxForms) {
-        return unavailable_table();
-    }
-    const AgeGrid& x = population.age_grid;
-    const AgeTable& sm = population.survival_male;
-    const AgeTable& sf = population.survival_female;
-    const int i0 = initial_age + 1;
-    const int ib = final_age + 1;
-
-    AgeTable gm{};
-    AgeTable gf{};
-    for (int a = 1; a <= AgeRowCount; ++a) {
-        gm[a] = rate_male[a] * sm[a];
-        gf[a] = rate_female[a] * sf[a];
-    }
-    const double xm = period_integral(x, gm, i0, ib);
-    const double yf = period_integral(x, gf, i0, ib);
-    const double sm0 = sm[i0];
-    const double sf0 = sf[i0];
-    const double w = yf * sf0 + sm0 * BirthSexRatio * xm;
+RiskTable risk_table(const CubicBundle& integrands, const MediumWeights& weights, AgeRange ages) {
+    if (!ages_in_grid(ages.initial_age, ages.final_age)) return unavailable_table();
+    std::array<double, RiskCurves> integral;
+    integrands.integrals(ages.initial_age + 1, ages.final_age + 1, integral);
+    const double xm = weights.xm;
+    const double yf = weights.yf;
+    const double sm0 = weights.sm0;
+    const double sf0 = weights.sf0;
+    const double w = weights.w;
 
     RiskTable table;
-    AgeTable male_mortality{};
-    AgeTable male_morbidity{};
-    AgeTable female_mortality{};
-    AgeTable female_morbidity{};
     for (int s = 1; s <= SiteCount; ++s) {
-        for (int a = 1; a <= AgeRowCount; ++a) {
-            male_mortality[a] = block.mortality.at(a, s, form, Male) * gm[a];
-            male_morbidity[a] = block.morbidity.at(a, s, form, Male) * gm[a];
-            female_mortality[a] = block.mortality.at(a, s, form, Female) * gf[a];
-            female_morbidity[a] = block.morbidity.at(a, s, form, Female) * gf[a];
-        }
+        const double* site = integral.data() + 4 * (s - 1);
         RiskRow& row = table.sites[s];
-        row.male_mortality = period_integral(x, male_mortality, i0, ib) / xm;
-        row.male_morbidity = period_integral(x, male_morbidity, i0, ib) / xm;
-        row.female_mortality = period_integral(x, female_mortality, i0, ib) / yf;
-        row.female_morbidity = period_integral(x, female_morbidity, i0, ib) / yf;
+        row.male_mortality = site[0] / xm;
+        row.male_morbidity = site[1] / xm;
+        row.female_mortality = site[2] / yf;
+        row.female_morbidity = site[3] / yf;
         row.both_mortality =
             (row.female_mortality * sf0 * yf + sm0 * BirthSexRatio * row.male_mortality * xm) / w;
         row.both_morbidity =
@@ -85,9 +79,13 @@ RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& p
 
 RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& population,
                      Medium medium, AgeRange range) {
-    const RateColumns rates = rate_columns(population.rates, medium);
-    return risk_table(block, form, population, rates.male, rates.female, range.initial_age,
-                      range.final_age);
+    if (form < 1 || form > MaxForms) return unavailable_table();
+    const PopulationCurves curves(population);
+    CubicBundle integrands;
+    set_risk_integrands(integrands, block, form, curves.risk_weight(medium, Male),
+                        curves.risk_weight(medium, Female));
+    integrands.fit(curves.knots());
+    return risk_table(integrands, curves.medium_weights(medium, range), range);
 }
 
 std::optional<RangeProblem> range_problem(const PopulationTables& population, IntakeRoute route,

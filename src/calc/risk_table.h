@@ -5,7 +5,9 @@
 #include <array>
 #include <optional>
 
+#include "calc/hermite.h"
 #include "calc/intake.h"
+#include "calc/population_curves.h"
 #include "refdata/tables.h"
 
 namespace pellion {
@@ -33,12 +35,21 @@ struct RiskTable {
     RiskRow total;                               // column sums of the 14 rows
 };
 
+// The risk integrands of one form side by side, for site s from 4 (s - 1)
+// on: male mortality, male morbidity, female mortality, female morbidity, each
+// coefficient times the weight of its sex, r * S.
+inline constexpr int RiskCurves = 4 * SiteCount;
+void set_risk_integrands(CubicBundle& integrands, const RiskBlock& block, int form,
+                         const AgeTable& weight_male, const AgeTable& weight_female);
+
+// The table of a form from its fitted integrands and the weights of its
+// medium over the range; NaN everywhere outside the age grid.
+RiskTable risk_table(const CubicBundle& integrands, const MediumWeights& weights, AgeRange ages);
+
 // The table of one form (ingestion: one medium and one chemical form;
-// inhalation: one absorption type), with the medium's daily rate columns.
-// Ages outside the grid or a form outside 1..MaxForms give NaN everywhere.
-RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& population,
-                     const AgeTable& rate_male, const AgeTable& rate_female, int initial_age,
-                     int final_age);
+// inhalation: one absorption type) worked out on its own; the tables of a
+// nuclide fit each form once for every range (NuclideCurves). Ages outside
+// the grid or a form outside 1..MaxForms give NaN everywhere.
 RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& population,
                      Medium medium, AgeRange range);
 
