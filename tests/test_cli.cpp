@@ -365,6 +365,79 @@ TEST(CliErrors, ADamagedBlockIsLeftOutAndTheRestWritten) {
     fs::remove_all(base);
 }
 
+// The sample data with the index damaged for a few nuclides spread over it,
+// each refused when its block is read: 11 forms, a block starting at record
+// 0, and one past the end of the risk file, for both routes. The risk files
+// are links to the sample's.
+fs::path damaged_sample() {
+    const fs::path base = temporary_folder("damaged");
+    fs::create_directories(base / "DATA");
+    for (const char* name : {"KARVOINH.RSK", "KARVOING.RSK"}) {
+        fs::create_symlink(SampleData::folder / "DATA" / name, base / "DATA" / name);
+    }
+    for (const char* name : {"Surv90e.dat", "usage.dat"}) {
+        fs::copy_file(SampleData::folder / "DATA" / name, base / "DATA" / name);
+    }
+    std::string index = read_file(SampleData::folder / "DATA" / "RskInd.NDX");
+    // Ingestion first record and form count at 17 and 25, inhalation at 27 and 35.
+    const struct {
+        const char* nuclide;
+        std::size_t field;
+        std::string text;
+    } damage[] = {{"Ac-227", 35, "11"},       {"Ac-227", 25, "11"},      {"Cs-137", 27, "       0"},
+                  {"Cs-137", 17, "       0"}, {"Zr-96", 27, "99999999"}, {"Zr-96", 17, "99999999"}};
+    for (const auto& d : damage) {
+        std::string name = d.nuclide;
+        name.resize(7, ' ');
+        std::size_t at = 0;
+        while (at < index.size() && index.compare(at, 7, name) != 0) at += 39;
+        EXPECT_LT(at, index.size()) << d.nuclide;
+        index.replace(at + d.field, d.text.size(), d.text);
+    }
+    write_file(base / "DATA" / "RskInd.NDX", index);
+    return base;
+}
+
+// Whatever the number of threads, the same bytes on both streams and the same
+// status: nuclides are written in index order, and damaged ones are named in
+// that order too, between the lines of progress.
+TEST(CliJobs, AnyNumberOfJobsGivesTheSameOutputErrorsAndStatus) {
+    const fs::path damaged = damaged_sample();
+    const struct {
+        fs::path data;
+        const char* route;
+        const char* format;
+        bool progress;
+        int status;
+    } cases[] = {
+        {SampleData::folder, "h", "csv", false, 0},
+        {SampleData::folder, "g", "json", true, 0},
+        {damaged, "h", "report", true, 1},
+        {damaged, "g", "csv", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.data << " " << c.route << " " << c.format);
+        const auto run = [&](const char* jobs) {
+            return pellion(
+                {"tabulate", "--all", "--route", c.route, "--ages", "0,110", "--ages", "5,25",
+                 "--format", c.format, "--data", c.data.string(), "--jobs", jobs},
+                c.progress);
+        };
+        const Outcome one = run("1");
+        EXPECT_EQ(one.status, c.status) << one.err;
+        if (c.status != 0) {
+            EXPECT_EQ(std::count(one.err.begin(), one.err.end(), '\n'), c.progress ? 2 * 3 : 3);
+        }
+        for (const char* jobs : {"2", "8"}) {
+            const Outcome many = run(jobs);
+            EXPECT_EQ(many.status, one.status) << jobs << " jobs";
+            EXPECT_TRUE(many.out == one.out) << jobs << " jobs: the output differs";
+            EXPECT_EQ(many.err, one.err) << jobs << " jobs";
+        }
+    }
+    fs::remove_all(damaged);
+}
+
 TEST(CliOutput, ProgressLineOnlyForAllOnATerminal) {
     const fs::path base = temporary_folder("fixture");
     make_fixture(base);

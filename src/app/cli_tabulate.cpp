@@ -5,7 +5,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "app/cli_options.h"
 #include "app/cli_output.h"
 #include "app/cli_reference.h"
+#include "app/ordered_work.h"
 #include "app/provenance.h"
 #include "app/report_head.h"
 #include "calc/nuclide_tables.h"
@@ -34,8 +37,8 @@ namespace {
 // Output is handed on in pieces of about this size.
 constexpr std::size_t BufferSize = std::size_t{1} << 20;
 
-// What is kept from nuclide to nuclide: the handle on the risk file, the
-// storage of a block and of its fitted curves.
+// What one worker keeps from nuclide to nuclide: its own handle on the risk
+// file, the storage of a block and of its fitted curves.
 struct NuclideWorker {
     RecordFile risk_file;
     RiskBlock block;
@@ -49,6 +52,11 @@ struct NuclideText {
 };
 
 }  // namespace
+
+int default_jobs() {
+    const unsigned threads = std::thread::hardware_concurrency();
+    return threads == 0 ? 1 : int(std::min<unsigned>(threads, MaxJobs));
+}
 
 void setup_tabulate(CLI::App& app, CommandContext& context) {
     auto options = std::make_shared<TabulateOptions>();
@@ -71,6 +79,13 @@ void setup_tabulate(CLI::App& app, CommandContext& context) {
         ->transform(one_of(formats, "{report,csv,json}"));
     add_output_options(*tabulate, options->output, options->force,
                        "Write to this file (default, or -: standard output)");
+    options->jobs = default_jobs();
+    tabulate
+        ->add_option("--jobs", options->jobs,
+                     "Nuclides computed at once, on as many threads (default: one per hardware "
+                     "thread); the output is the same for any number")
+        ->type_name("N")
+        ->check(CLI::Range(1, MaxJobs));
     tabulate->callback([options, &context] { context.status = run_tabulate(*options, context); });
 }
 
@@ -159,8 +174,20 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     }
     const std::string date_line = report_date_line(context.clock.now());
 
-    NuclideWorker worker{RecordFile(risk_path, RiskRecordLength), RiskBlock(), NuclideCurves()};
-    const auto make = [&](int i, NuclideText& out) {
+    // A handle on the risk file per worker; should the system refuse more
+    // handles, fewer workers do the work.
+    std::vector<NuclideWorker> workers;
+    const int wanted = std::clamp(options.jobs, 1, std::max(int(chosen.size()), 1));
+    workers.reserve(std::size_t(wanted));
+    for (int w = 0; w < wanted; ++w) {
+        workers.push_back({RecordFile(risk_path, RiskRecordLength), RiskBlock(), NuclideCurves()});
+        if (w > 0 && !workers.back().risk_file.is_open()) {
+            workers.pop_back();
+            break;
+        }
+    }
+
+    const auto make = [&](NuclideWorker& worker, int i, NuclideText& out) {
         const FoundNuclide& nuclide = chosen[std::size_t(i)];
         out.text.clear();
         out.problem.reset();
@@ -207,11 +234,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
             buffer.clear();
         }
     };
-    NuclideText made;
-    for (int i = 0; i < int(chosen.size()); ++i) {
-        make(i, made);
-        take(i, made);
-    }
+    for_each_in_order<NuclideText>(int(chosen.size()), std::span(workers), make, take);
 
     if (progress) err << "\r" << std::string(60, ' ') << "\r" << std::flush;
     buffer += frame.tail;

@@ -21,7 +21,12 @@ struct TabulateOptions {
     TableFormat format = TableFormat::Report;
     std::filesystem::path output;  // the standard output when empty
     bool force = false;
+    int jobs = 1;  // nuclides computed at once, each on a thread of its own
 };
+
+// The most --jobs takes, and its default: one job per hardware thread.
+inline constexpr int MaxJobs = 256;
+int default_jobs();
 
 void setup_tabulate(CLI::App& app, CommandContext& context);
 int run_tabulate(const TabulateOptions& options, CommandContext& context);
