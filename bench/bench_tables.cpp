@@ -1,5 +1,7 @@
-// The tables of one age range: computation alone, with screen and report, and
-// the computation for every nuclide of the generated sample data.
+// The tables of a nuclide: the fit of its curves and the tables of one range
+// from them, the dialogue's range on a console and into a report, one nuclide
+// of the sample data from its block to the last line of its report text, and
+// the fit and tables of every nuclide of the sample data.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,12 +10,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/layout.h"
 #include "app/report.h"
+#include "app/report_head.h"
+#include "app/table_writers.h"
+#include "app/tables_layout.h"
 #include "app/tables_view.h"
-#include "calc/intake.h"
-#include "calc/risk_table.h"
+#include "calc/nuclide_tables.h"
+#include "calc/population_curves.h"
 #include "refdata/data_folder.h"
 #include "refdata/nuclide_index.h"
 #include "refdata/population.h"
@@ -64,30 +71,43 @@ std::unique_ptr<RiskBlock> synthetic_block(int forms) {
     return block;
 }
 
-void compute_range(const RiskBlock& block, const PopulationTables& p, IntakeRoute route,
-                   int initial_age, int final_age) {
-    const AgeRange ages{initial_age, final_age};
-    for (const Medium medium : media_of(route)) {
-        benchmark::DoNotOptimize(intake_factors(p, medium, ages));
-        for (int j = 1; j <= block.form_count; ++j) {
-            benchmark::DoNotOptimize(risk_table(block, j, p, medium, ages));
-        }
-    }
-}
-
 IntakeRoute route_of(const benchmark::State& state) {
     return state.range(0) == 0 ? IntakeRoute::Ingestion : IntakeRoute::Inhalation;
 }
 
-// A three-form nuclide, ages 5 to 25: intake factors and every table.
-void BM_TableSetComputation(benchmark::State& state) {
-    const PopulationTables p = synthetic_population();
-    const auto block = synthetic_block(3);
-    for (auto _ : state) compute_range(*block, p, route_of(state), 5, 25);
-    state.SetLabel(route_of(state) == IntakeRoute::Ingestion ? "ingestion, 6 tables"
-                                                             : "inhalation, 3 tables");
+const char* route_label(IntakeRoute route) {
+    return route == IntakeRoute::Ingestion ? "ingestion" : "inhalation";
 }
-BENCHMARK(BM_TableSetComputation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A three-form nuclide: the fit of its curves, once per nuclide.
+void BM_FitNuclideCurves(benchmark::State& state) {
+    const PopulationCurves population(synthetic_population());
+    const auto block = synthetic_block(3);
+    const IntakeRoute route = route_of(state);
+    NuclideCurves curves;
+    for (auto _ : state) {
+        curves.fit(route, *block, population);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(route == IntakeRoute::Ingestion ? "ingestion, 6 tables"
+                                                   : "inhalation, 3 tables");
+}
+BENCHMARK(BM_FitNuclideCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same nuclide, ages 5 to 25: the intake factors and every table of the
+// range from the fitted curves, once per range.
+void BM_RangeTablesFromFittedCurves(benchmark::State& state) {
+    const PopulationCurves population(synthetic_population());
+    const auto block = synthetic_block(3);
+    const IntakeRoute route = route_of(state);
+    NuclideCurves curves;
+    curves.fit(route, *block, population);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(curves.range_tables(population.range_weights(route, {5, 25})));
+    }
+    state.SetLabel(route_label(route));
+}
+BENCHMARK(BM_RangeTablesFromFittedCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 fs::path make_temp_folder() {
     std::string pattern = (fs::temp_directory_path() / "pellion_bench_XXXXXX").string();
@@ -95,9 +115,10 @@ fs::path make_temp_folder() {
     return pattern;
 }
 
-// The same, laid out on a scripted console and appended to a report file.
-void BM_TableSetWithOutput(benchmark::State& state) {
-    const PopulationTables p = synthetic_population();
+// The dialogue's range: the intake block and the tables from the fitted
+// curves, laid out on a scripted console and appended to a report file.
+void BM_DialogueRangeWithOutput(benchmark::State& state) {
+    const PopulationCurves population(synthetic_population());
     const auto block = synthetic_block(3);
     const fs::path folder = make_temp_folder();
     ReportFile report;
@@ -108,20 +129,21 @@ void BM_TableSetWithOutput(benchmark::State& state) {
     ScriptedBackend backend;
     Console console(backend);
     const IntakeRoute route = route_of(state);
+    NuclideCurves curves;
+    curves.fit(route, *block, population);
+    const NuclideFacts facts = nuclide_facts("Pu-239", route, *block);
     for (auto _ : state) {
         backend.type("xxxxxxxx");  // more than the waits of one set
-        tabulate_intake_factors(console, report, route, p, 5, 25);
-        if (route == IntakeRoute::Ingestion) {
-            tabulate_ingestion_risks(console, report, "Pu-239", *block, p, 5, 25);
-        } else {
-            tabulate_inhalation_risks(console, report, "Pu-239", *block, p, 5, 25);
-        }
+        const RangeWeights weights = population.range_weights(route, {5, 25});
+        tabulate_intake_factors(console, report, weights);
+        tabulate_risk_tables(console, report, facts, curves, weights);
     }
     report.close();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+    state.SetLabel(route_label(route));
 }
-BENCHMARK(BM_TableSetWithOutput)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DialogueRangeWithOutput)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The generated sample data, made once per run and removed at exit.
 struct SampleData {
@@ -159,6 +181,9 @@ struct SampleData {
         std::error_code ignored;
         if (!folder.empty()) fs::remove_all(folder, ignored);
     }
+    const fs::path& risk_file(IntakeRoute route) const {
+        return route == IntakeRoute::Ingestion ? files.ingestion : files.inhalation;
+    }
 };
 
 SampleData& sample_data() {
@@ -166,8 +191,90 @@ SampleData& sample_data() {
     return data;
 }
 
-// Every nuclide of the index, one route, ages 5 to 25. Loading a block is
-// reading, not computing, so it is left out of the time.
+// One nuclide of the sample data (Am-241: three absorption types, one
+// chemical form), ages 5 to 25, from the load of its block to the last line of
+// its report text, as tabulate makes it: block, curves, tables, text. The
+// storage of the block and the curves is kept from one nuclide to the next.
+void BM_OneNuclideBlockToLastLine(benchmark::State& state) {
+    SampleData& data = sample_data();
+    if (!data.problem.empty()) {
+        state.SkipWithError(data.problem.c_str());
+        return;
+    }
+    const IntakeRoute route = route_of(state);
+    const PopulationCurves population(data.population);
+    const std::vector<RangeWeights> ranges = {population.range_weights(route, {5, 25})};
+    NuclideIndex index(data.files.index);
+    const BlockLocation where =
+        block_location(index.read_record(index.find_nuclide("Am-241")), route);
+    RecordFile risks(data.risk_file(route), RiskRecordLength);
+    const std::string date_line = report_date_line({2013, 1, 5, 9, 7});
+    RiskBlock storage;
+    NuclideCurves curves;
+    std::string text;
+    for (auto _ : state) {
+        Loaded<RiskBlock> block = load_risk_block(risks, "risk file", where, std::move(storage));
+        if (!block) {
+            state.SkipWithError("the block of Am-241 is damaged");
+            return;
+        }
+        NuclideFacts facts = nuclide_facts("Am-241", route, *block);
+        curves.fit(route, *block, population);
+        storage = std::move(*block);
+        text.clear();
+        append_nuclide_text(text, TableFormat::Report,
+                            nuclide_tables(std::move(facts), curves, ranges), date_line);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["forms"] = where.form_count;
+    state.SetLabel(route_label(route));
+}
+BENCHMARK(BM_OneNuclideBlockToLastLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What the dialogue does between the route answer and its first table, for
+// Am-241 of the sample data: load the block (into new storage, as the
+// dialogue does once), fit its curves, then for a typed range the intake block
+// and the first table on a scripted console and into a report.
+void BM_DialogueRouteAnswerToFirstTable(benchmark::State& state) {
+    SampleData& data = sample_data();
+    const fs::path folder = make_temp_folder();
+    ReportFile report;
+    if (!data.problem.empty() || folder.empty() || !report.create(folder)) {
+        state.SkipWithError("no sample data or no report");
+        return;
+    }
+    const IntakeRoute route = route_of(state);
+    const PopulationCurves population(data.population);
+    NuclideIndex index(data.files.index);
+    const BlockLocation where =
+        block_location(index.read_record(index.find_nuclide("Am-241")), route);
+    RecordFile risks(data.risk_file(route), RiskRecordLength);
+    ScriptedBackend backend;
+    Console console(backend);
+    for (auto _ : state) {
+        const Loaded<RiskBlock> block = load_risk_block(risks, "risk file", where);
+        if (!block) {
+            state.SkipWithError("the block of Am-241 is damaged");
+            return;
+        }
+        NuclideCurves curves;
+        curves.fit(route, *block, population);
+        const NuclideFacts facts = nuclide_facts("Am-241", route, *block);
+        const RangeWeights weights = population.range_weights(route, {5, 25});
+        backend.type("x");
+        tabulate_intake_factors(console, report, weights);
+        play(risk_table_layout(facts, curves.range_tables(weights), 0, 1), console, report);
+    }
+    report.close();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    state.SetLabel(route_label(route));
+}
+BENCHMARK(BM_DialogueRouteAnswerToFirstTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Every nuclide of the index, one route, ages 5 to 25: the fit of its curves
+// and the tables of the range. Loading a block is reading, not computing, so
+// it is left out of the time.
 void BM_AllSampleNuclides(benchmark::State& state) {
     SampleData& data = sample_data();
     if (!data.problem.empty()) {
@@ -175,13 +282,14 @@ void BM_AllSampleNuclides(benchmark::State& state) {
         return;
     }
     const IntakeRoute route = route_of(state);
+    const PopulationCurves population(data.population);
     NuclideIndex index(data.files.index);
-    RecordFile risks(route == IntakeRoute::Ingestion ? data.files.ingestion : data.files.inhalation,
-                     RiskRecordLength);
+    RecordFile risks(data.risk_file(route), RiskRecordLength);
     std::vector<BlockLocation> blocks;
     for (int n = 1; n <= IndexRecordCount; ++n) {
         blocks.push_back(block_location(index.read_record(n), route));
     }
+    NuclideCurves curves;
     std::int64_t tables = 0;
     for (auto _ : state) {
         for (const BlockLocation& where : blocks) {
@@ -189,13 +297,14 @@ void BM_AllSampleNuclides(benchmark::State& state) {
             const Loaded<RiskBlock> block = load_risk_block(risks, "risk file", where);
             state.ResumeTiming();
             if (!block) continue;
-            compute_range(*block, data.population, route, 5, 25);
+            curves.fit(route, *block, population);
+            benchmark::DoNotOptimize(curves.range_tables(population.range_weights(route, {5, 25})));
             tables += (route == IntakeRoute::Ingestion ? 2 : 1) * where.form_count;
         }
     }
     state.counters["tables"] =
         benchmark::Counter(static_cast<double>(tables), benchmark::Counter::kAvgIterations);
-    state.SetLabel(route == IntakeRoute::Ingestion ? "ingestion" : "inhalation");
+    state.SetLabel(route_label(route));
 }
 BENCHMARK(BM_AllSampleNuclides)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
