@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "calc/intake.h"
+#include "calc/nuclide_tables.h"
+#include "calc/population_curves.h"
 #include "calc/risk_table.h"
+#include "reference_tables.h"
 
 namespace pellion {
 namespace {
@@ -210,6 +217,117 @@ TEST(RiskTable, OutOfRangeArgumentsGiveNoNumbers) {
         const RiskTable t = table_of(*block, c.form, p, c.initial, c.final);
         EXPECT_TRUE(std::isnan(t.sites[1].male_mortality));
         EXPECT_TRUE(std::isnan(t.total.both_morbidity));
+    }
+}
+
+// --- the tables of a nuclide from its curves fitted once ---
+
+// Coefficients of the shapes that trouble a slope rule, a different one for
+// every site, sex and quantity: zeros, plateaus, jumps of decades, steps to
+// 0, spikes, D-exponent-like tiny values, noise.
+std::unique_ptr<RiskBlock> awkward_block(int forms) {
+    auto block = std::make_unique<RiskBlock>();
+    block->form_count = forms;
+    std::mt19937_64 random(2024);
+    std::uniform_real_distribution<double> noise(0.0, 1.0);
+    for (int f = 1; f <= forms; ++f) {
+        for (int s = 1; s <= SiteCount; ++s) {
+            for (int g : {Male, Female}) {
+                for (const bool morbidity : {false, true}) {
+                    const int shape = (s + 3 * f + g + (morbidity ? 7 : 0)) % 8;
+                    for (int a = 1; a <= AgeRowCount; ++a) {
+                        const double t = a - 1;
+                        double c = 0;
+                        switch (shape) {
+                            case 0:
+                                c = 0;
+                                break;
+                            case 1:
+                                c = t < 30 ? 2e-9 : 2e-9 * (t < 60 ? 1 : 1e-3);
+                                break;
+                            case 2:
+                                c = a % 9 < 3 ? 1e-10 : 1e-10 * (1 + a % 9);
+                                break;
+                            case 3:
+                                c = t > 90 ? 0 : 5e-11 * std::exp(-t / 25);
+                                break;
+                            case 4:
+                                c = a == 40 ? 3e-8 : 3e-11;
+                                break;
+                            case 5:
+                                c = 1.23456e-12 * (1 + noise(random));
+                                break;
+                            case 6:
+                                c = t < 5 || t > 100 ? 7e-10 : 7e-10 * t / 50;
+                                break;
+                            default:
+                                c = 4.5e-300 * (1 + a % 2);
+                                break;
+                        }
+                        (morbidity ? block->morbidity : block->mortality).at(a, s, f, g) = c;
+                    }
+                }
+            }
+        }
+    }
+    return block;
+}
+
+bool same_bits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Every value of every range, fitted once per nuclide, has the bits of the
+// reference, which fits every curve anew for each range and table.
+TEST(NuclideCurves, EveryRangeHasTheBitsOfTheReference) {
+    const PopulationTables p =
+        population([](double t) { return 1e5 * std::exp(-std::pow(t / 78, 6)); },
+                   [](double t) { return t > 104 ? 0 : 1e5 * std::exp(-std::pow(t / 84, 6)); },
+                   [](double t) { return 5 + 17 * (1 - std::exp(-t / 8)); },
+                   [](double t) { return t < 20 ? 5 + t / 2 : 15 - t / 100; });
+    const auto block = awkward_block(3);
+    const std::vector<AgeRange> ranges = {{0, 1},   {0, 110},  {5, 25},
+                                          {37, 38}, {60, 103}, {109, 110}};
+    const PopulationCurves curves(p);
+    for (const IntakeRoute route : {IntakeRoute::Inhalation, IntakeRoute::Ingestion}) {
+        NuclideCurves fitted;
+        fitted.fit(route, *block, curves);
+        std::vector<RangeWeights> weights;
+        for (const AgeRange& ages : ranges) weights.push_back(curves.range_weights(route, ages));
+        const NuclideTables tables =
+            nuclide_tables(nuclide_facts("Xx-1", route, *block), fitted, weights);
+        ASSERT_EQ(tables.ranges.size(), ranges.size());
+        for (std::size_t r = 0; r < ranges.size(); ++r) {
+            const AgeRange ages = ranges[r];
+            SCOPED_TRACE(testing::Message() << route_letter(route) << " " << ages.initial_age
+                                            << ", " << ages.final_age);
+            const RangeTables& range = tables.ranges[r];
+            EXPECT_EQ(range.initial_grid_age, p.age_grid[ages.initial_age + 1]);
+            ASSERT_EQ(range.media.size(), media_of(route).size());
+            for (const MediumTables& medium : range.media) {
+                const RateColumns rates = rate_columns(p.rates, medium.medium);
+                const IntakeFactors intake = reference::intake_factors(
+                    p, rates.male, rates.female, ages.initial_age, ages.final_age);
+                EXPECT_TRUE(same_bits(medium.intake.male, intake.male));
+                EXPECT_TRUE(same_bits(medium.intake.female, intake.female));
+                EXPECT_TRUE(same_bits(medium.intake.both, intake.both));
+                ASSERT_EQ(medium.forms.size(), 3u);
+                for (int j = 1; j <= 3; ++j) {
+                    const RiskTable expected = reference::risk_table(
+                        *block, j, p, rates.male, rates.female, ages.initial_age, ages.final_age);
+                    const RiskTable& got = medium.forms[std::size_t(j - 1)];
+                    for (int s = 1; s <= SiteCount + 1; ++s) {
+                        const RiskRow& a = s <= SiteCount ? got.sites[s] : got.total;
+                        const RiskRow& b = s <= SiteCount ? expected.sites[s] : expected.total;
+                        for (std::size_t c = 0; c < 6; ++c) {
+                            EXPECT_TRUE(same_bits(a.columns()[c], b.columns()[c]))
+                                << "form " << j << ", row " << s << ", column " << c << ": "
+                                << a.columns()[c] << " against " << b.columns()[c];
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 
