@@ -210,8 +210,8 @@ void store(const Lanes& lanes, std::vector<double>& values, std::size_t at) {
     lanes.copy_to(values.data() + at, stdx::element_aligned);
 }
 
-// sign_test(a, b) > 0 and < 0, lane by lane: a negative zero or a NaN counts
-// as a sign of its own exactly as there.
+// sign_test(a, b) > 0 and sign_test(a, b) < 0, lane by lane. As there, a zero
+// of either sign has no sign, and a NaN counts as positive.
 LaneMask same_sign(const Lanes& a, const Lanes& b) {
     return a != 0.0 && b != 0.0 && (a < 0.0) == (b < 0.0);
 }

@@ -116,7 +116,7 @@ void NuclideCurves::fit(IntakeRoute route, const RiskBlock& block,
 
 RangeTables NuclideCurves::range_tables(const RangeWeights& weights) const {
     RangeTables range = intake_tables(weights);
-    // Weights of the route fitted, medium for medium.
+    // The weights of each medium of the route, in the order of the curves.
     const std::size_t media = std::min(range.media.size(), media_of(route_).size());
     for (std::size_t m = 0; m < media; ++m) {
         for (int j = 1; j <= forms_; ++j) {
@@ -133,8 +133,9 @@ NuclideTables nuclide_tables(NuclideFacts facts, const NuclideCurves& curves,
     NuclideTables tables;
     tables.facts = std::move(facts);
     tables.ranges.reserve(ranges.size());
-    for (const RangeWeights& weights : ranges)
+    for (const RangeWeights& weights : ranges) {
         tables.ranges.push_back(curves.range_tables(weights));
+    }
     return tables;
 }
 

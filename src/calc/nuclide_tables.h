@@ -71,7 +71,8 @@ class NuclideCurves {
   public:
     void fit(IntakeRoute route, const RiskBlock& block, const PopulationCurves& population);
 
-    // The intake factors and the risk table of every medium and form.
+    // The intake factors and the risk table of every medium and form, from
+    // the weights of a range for the route fitted.
     RangeTables range_tables(const RangeWeights& weights) const;
 
   private:
