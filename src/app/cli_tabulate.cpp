@@ -38,10 +38,11 @@ namespace {
 constexpr std::size_t BufferSize = std::size_t{1} << 20;
 
 // What one worker keeps from nuclide to nuclide: its own handle on the risk
-// file, the storage of a block and of its fitted curves.
+// file, the storage of a block and of its fitted curves. The block's megabyte
+// is first taken on the worker's own thread.
 struct NuclideWorker {
     RecordFile risk_file;
-    RiskBlock block;
+    std::optional<RiskBlock> block;
     NuclideCurves curves;
 };
 
@@ -180,7 +181,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     const int wanted = std::clamp(options.jobs, 1, std::max(int(chosen.size()), 1));
     workers.reserve(std::size_t(wanted));
     for (int w = 0; w < wanted; ++w) {
-        workers.push_back({RecordFile(risk_path, RiskRecordLength), RiskBlock(), NuclideCurves()});
+        workers.push_back({RecordFile(risk_path, RiskRecordLength), std::nullopt, NuclideCurves()});
         if (w > 0 && !workers.back().risk_file.is_open()) {
             workers.pop_back();
             break;
@@ -191,9 +192,9 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
         const FoundNuclide& nuclide = chosen[std::size_t(i)];
         out.text.clear();
         out.problem.reset();
-        Loaded<RiskBlock> block =
-            load_risk_block(worker.risk_file, risk_shown,
-                            block_location(nuclide.record, options.route), std::move(worker.block));
+        Loaded<RiskBlock> block = load_risk_block(
+            worker.risk_file, risk_shown, block_location(nuclide.record, options.route),
+            worker.block ? std::move(*worker.block) : RiskBlock());
         if (const DataProblem* problem = block.problem()) {
             out.problem = utf8_of(problem->message);
             return;
