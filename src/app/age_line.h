@@ -19,6 +19,11 @@ enum class AgeLineProblem { CommaMissing, OutsideGrid };
 // when the range leaves the ages 0..110.
 std::variant<AgeRange, AgeLineProblem> parse_age_line(std::string_view line);
 
+// The same range given as an option, where nothing is guessed: two numbers
+// divided by one comma, each rounded as above, inside the ages 0..110, the
+// initial below the final. Otherwise the reason, worded for the user.
+std::variant<AgeRange, std::string> parse_age_option(std::string_view line);
+
 // "Incorrect input - comma missing", "Ages must lie between 0 and 110".
 std::string problem_text(AgeLineProblem problem);
 // "No males alive at age 5 in the life table", ...

@@ -113,10 +113,10 @@ int run_risk(const RiskOptions& options, CommandContext& context) {
         err << "pellion risk: " << message << "\n";
         return ExitUsage;
     };
-    const std::variant<AgeRange, AgeLineProblem> parsed =
-        parse_age_line(eight_bit_of(options.age_line));
-    if (const AgeLineProblem* problem = std::get_if<AgeLineProblem>(&parsed)) {
-        return refuse("--ages \"" + options.age_line + "\": " + problem_text(*problem));
+    const std::variant<AgeRange, std::string> parsed =
+        parse_age_option(eight_bit_of(options.age_line));
+    if (const std::string* problem = std::get_if<std::string>(&parsed)) {
+        return refuse("--ages \"" + options.age_line + "\": " + *problem);
     }
     const AgeRange ages = std::get<AgeRange>(parsed);
 

@@ -105,9 +105,9 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     if (options.age_lines.empty()) return refuse("give at least one range, e.g. --ages 5,25");
     std::vector<AgeRange> ranges;
     for (const std::string& line : options.age_lines) {
-        const std::variant<AgeRange, AgeLineProblem> parsed = parse_age_line(eight_bit_of(line));
-        if (const AgeLineProblem* problem = std::get_if<AgeLineProblem>(&parsed)) {
-            return refuse("--ages \"" + line + "\": " + problem_text(*problem));
+        const std::variant<AgeRange, std::string> parsed = parse_age_option(eight_bit_of(line));
+        if (const std::string* problem = std::get_if<std::string>(&parsed)) {
+            return refuse("--ages \"" + line + "\": " + *problem);
         }
         ranges.push_back(std::get<AgeRange>(parsed));
     }
