@@ -538,8 +538,74 @@ TEST(CliCheckData, EveryFindingIsOneLineNamingFileAndRecord) {
 TEST(CliCheckData, MissingFolderIsOneFinding) {
     const Outcome run = pellion({"check-data", "--data", "/nonexistent/pellion"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("DATA: the folder of reference data is missing"), std::string::npos);
+    EXPECT_NE(run.out.find("The folder does not exist; give the folder that holds DATA."),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("1 problem found."), std::string::npos) << run.out;
+}
+
+// What --data names, told by what it is, once, by every command that reads the data.
+TEST(CliCheckData, DataFolderProblemsNameWhatIsThere) {
+    const fs::path base = temporary_folder("folders");
+    make_fixture(base / "good");
+    fs::create_directories(base / "file_data");
+    write_file(base / "file_data" / "DATA", "x");
+    write_file(base / "plain_file", "x");
+    fs::create_directories(base / "empty");
+    fs::create_directories(base / "dangling");
+    fs::create_symlink("nowhere", base / "dangling" / "DATA");
+    fs::create_directories(base / "dangling_file");
+    fs::copy(base / "good" / "DATA", base / "dangling_file" / "DATA", fs::copy_options::recursive);
+    fs::remove(base / "dangling_file" / "DATA" / "KARVOINH.RSK");
+    fs::create_symlink("nowhere", base / "dangling_file" / "DATA" / "KARVOINH.RSK");
+    struct Case {
+        std::string data;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"nowhere", "The folder does not exist; give the folder that holds DATA."},
+        {"plain_file", "This is a file, not a folder; give the folder that holds DATA."},
+        {"good/DATA",
+         "This is the DATA folder itself; give its parent, the folder that holds DATA."},
+        {"file_data", "DATA: is a file, not a folder; it must hold RskInd.NDX"},
+        {"dangling", "DATA: is a link that leads nowhere; it must hold RskInd.NDX"},
+        {"dangling_file",
+         "DATA/KARVOINH.RSK: is a link that leads nowhere; expected the inhalation risk"},
+        {"empty", "DATA: the folder of reference data is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        const std::string data = (base / c.data).string();
+        const Outcome check = pellion({"check-data", "--data", data});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out.find(c.message), 0u) << check.out;
+        EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 2) << check.out;
+        EXPECT_NE(check.out.find(": 1 problem found."), std::string::npos) << check.out;
+        const Outcome list = pellion({"list", "--data", data});
+        EXPECT_EQ(list.status, 1);
+        EXPECT_NE(list.err.find(c.message), std::string::npos) << list.err;
+    }
+    fs::remove_all(base);
+}
+
+// The lookup halves the index, so a name out of order is missed while list shows it.
+TEST(CliTabulate, NameOutOfOrderInTheIndexIsCalledThat) {
+    const fs::path base = temporary_folder("unsorted");
+    make_fixture(base);
+    std::vector<small_data_set::IndexEntry> entries;
+    for (int n = 0; n < 732; ++n) entries.push_back({"Q" + std::to_string(100 + n), 0, 0, 0, 0});
+    entries.push_back({"Am-241", 1, 1, 1, 1});
+    write_file(base / "DATA" / "RskInd.NDX", index_bytes(entries, false));
+    const Outcome listed = pellion({"list", "--data", base.string()});
+    EXPECT_NE(listed.out.find("Am-241"), std::string::npos);
+    const Outcome run =
+        pellion({"tabulate", "am-241", "--route", "h", "--ages", "5,25", "--data", base.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "pellion tabulate: \"am-241\" is record 733 of the index but out of order there, so "
+              "it cannot be looked up (see pellion check-data)\n");
+    fs::remove_all(base);
 }
 
 TEST(CliList, OneLinePerNuclideWithItsCounts) {

@@ -227,7 +227,7 @@ TEST_F(DamagedDataTest, DataRefusedAtStartIsNamed) {
              fs::remove_all(d);
              fs::create_symlink(d.filename(), d);
          },
-         "DATA", "missing"},
+         "DATA", "cannot be followed"},
         {"index truncated mid-record",
          [](const fs::path& d) {
              replace_file(d / "RskInd.NDX", file_prefix(d / "RskInd.NDX", 733 * 39 - 20));

@@ -45,6 +45,7 @@ struct DamageCase {
     const char* what;
     std::function<void(const fs::path& data)> damage;
     std::vector<std::string> mentions;  // empty: no problem expected
+    std::string absent = {};            // a hint that does not apply
 };
 
 TEST(LocateDataFiles, EachMissingOrDamagedFileIsNamedWithWhatWasExpected) {
@@ -60,7 +61,19 @@ TEST(LocateDataFiles, EachMissingOrDamagedFileIsNamedWithWhatWasExpected) {
              fs::remove_all(d);
              fixture::write_file(d, "x");
          },
-         {"DATA", "missing"}},
+         {"DATA: is a file, not a folder", "RskInd.NDX"}},
+        {"DATA a link that leads nowhere",
+         [](const fs::path& d) {
+             fs::remove_all(d);
+             fs::create_symlink("nowhere", d);
+         },
+         {"DATA: is a link that leads nowhere"}},
+        {"index a link that leads nowhere",
+         [](const fs::path& d) {
+             fs::remove(d / "RskInd.NDX");
+             fs::create_symlink("nowhere", d / "RskInd.NDX");
+         },
+         {"DATA/RskInd.NDX: is a link that leads nowhere", "733 records"}},
         {"no index",
          [](const fs::path& d) { fs::remove(d / "RskInd.NDX"); },
          {"DATA/RskInd.NDX: not found", "733 records of 39 bytes"}},
@@ -90,6 +103,14 @@ TEST(LocateDataFiles, EachMissingOrDamagedFileIsNamedWithWhatWasExpected) {
         {"index with a trailing byte",
          [&](const fs::path& d) { fixture::write_file(d / "RskInd.NDX", index_bytes + "\x1A"); },
          {}},
+        {"short life table with a stray line feed",
+         [&](const fs::path& d) {
+             auto lines = life_lines;
+             lines.resize(100);
+             fixture::write_file(d / "Surv90e.dat", fixture::join(lines, "\r\n") + "\r\n\n");
+         },
+         {"DATA/Surv90e.dat: has 102 lines"},
+         "carriage returns"},
         {"short life table",
          [&](const fs::path& d) {
              auto lines = life_lines;
@@ -121,6 +142,10 @@ TEST(LocateDataFiles, EachMissingOrDamagedFileIsNamedWithWhatWasExpected) {
         for (const auto& part : c.mentions)
             EXPECT_NE(result.problem->message.find(part), std::string::npos)
                 << c.what << ": " << result.problem->message;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(result.problem->message.find(c.absent), std::string::npos)
+                << c.what << ": " << result.problem->message;
+        }
         expect_fits_the_screen(result.problem->message);
     }
 }

@@ -101,7 +101,11 @@ int run_check_data(const CheckDataOptions& options, CommandContext& context) {
 
     const DataFiles& files = found.files;
     std::error_code ignored;
-    auto usable = [&](const fs::path& path) {
+    auto usable = [&](const fs::path& path, const std::optional<DataProblem>& problem) {
+        if (problem) {
+            findings.add(*problem);
+            return false;
+        }
         const bool regular = fs::is_regular_file(path, ignored);
         if (!regular) findings.add(shown(path, data) + ": not found or not a regular file.");
         return regular;
@@ -111,19 +115,21 @@ int run_check_data(const CheckDataOptions& options, CommandContext& context) {
                               fs::is_directory(files.life_table.parent_path(), ignored);
 
     int records_checked = 0;
-    if (folder_found && usable(files.life_table)) {
+    if (folder_found && usable(files.life_table, found.file_problems.life_table)) {
         const Loaded<LifeTable> life =
             load_life_table(files.life_table, shown(files.life_table, data));
         if (const DataProblem* problem = life.problem()) findings.add(*problem);
     }
-    if (folder_found && usable(files.intake_rates)) {
+    if (folder_found && usable(files.intake_rates, found.file_problems.intake_rates)) {
         const Loaded<IntakeRateTable> rates =
             load_intake_rates(files.intake_rates, shown(files.intake_rates, data));
         if (const DataProblem* problem = rates.problem()) findings.add(*problem);
     }
-    const bool inhalation_usable = folder_found && usable(files.inhalation);
-    const bool ingestion_usable = folder_found && usable(files.ingestion);
-    if (folder_found && usable(files.index)) {
+    const bool inhalation_usable =
+        folder_found && usable(files.inhalation, found.file_problems.inhalation);
+    const bool ingestion_usable =
+        folder_found && usable(files.ingestion, found.file_problems.ingestion);
+    if (folder_found && usable(files.index, found.file_problems.index)) {
         records_checked =
             check_index_records(files, data, inhalation_usable, ingestion_usable, findings);
     }

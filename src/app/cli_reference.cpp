@@ -50,6 +50,14 @@ std::variant<FoundNuclide, std::string> find_typed_nuclide(NuclideIndex& index,
     const int found = name.empty() ? 0 : index.find_nuclide(name);
     if (found > 0) return FoundNuclide{name, index.read_record(found)};
 
+    // The lookup halves the index, so a record out of order is missed though it is there.
+    for (int n = 1; !name.empty() && n <= IndexRecordCount; ++n) {
+        if (index.read_record(n).nuclide_name() == name) {
+            return "\"" + std::string(typed) + "\" is record " + std::to_string(n) +
+                   " of the index but out of order there, so it cannot be looked up (see "
+                   "pellion check-data)";
+        }
+    }
     std::string message = "\"" + std::string(typed) + "\" is not a nuclide of the index";
     const std::vector<std::string> near = suggestions(index, name);
     for (std::size_t i = 0; i < near.size(); ++i) {

@@ -22,7 +22,7 @@ struct FoundNuclide {
 // The nuclide typed (UTF-8, any case, blanks around it ignored), or the
 // message that it is not in the index, naming the index names that match it
 // when case and hyphens are ignored: "\"am241\" is not a nuclide of the index;
-// did you mean Am-241?".
+// did you mean Am-241?". A name that is in the index out of order is called that.
 std::variant<FoundNuclide, std::string> find_typed_nuclide(NuclideIndex& index,
                                                            std::string_view typed);
 

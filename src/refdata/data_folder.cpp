@@ -86,6 +86,9 @@ Found find_data_file(const fs::path& base, const fs::path& folder, const Expecte
         // There but unusable, e.g. a link that loops or points nowhere it may go.
         found.problem =
             DataProblem{name + ": cannot be opened for reading (" + error.message() + ")."};
+    } else if (entry && error && fs::is_symlink(fs::symlink_status(*entry, error))) {
+        found.problem = DataProblem{name + ": is a link that leads nowhere; expected " +
+                                    std::string(expected.what) + "."};
     } else if (!entry || !fs::exists(status)) {
         found.problem =
             DataProblem{name + ": not found; expected " + std::string(expected.what) + "."};
@@ -106,6 +109,44 @@ template <typename Table>
 std::optional<DataProblem> problem_of(const Loaded<Table>& loaded) {
     if (const DataProblem* problem = loaded.problem()) return *problem;
     return std::nullopt;
+}
+
+constexpr std::string_view FolderContents =
+    "it must hold RskInd.NDX, KARVOINH.RSK, KARVOING.RSK, Surv90e.dat and usage.dat.";
+
+// Why base holds no folder of reference data, told by what is there instead.
+// Base itself is not named: the caller says where it looked.
+DataProblem missing_folder_problem(const fs::path& base) {
+    std::error_code error;
+    const fs::file_status status = fs::status(base, error);
+    if (!fs::exists(status)) {
+        return DataProblem{"The folder does not exist; give the folder that holds DATA."};
+    }
+    if (!fs::is_directory(status)) {
+        return DataProblem{"This is a file, not a folder; give the folder that holds DATA."};
+    }
+    if (find_entry_ignoring_case(base, IndexFile.file_name, false) ||
+        find_entry_ignoring_case(base, InhalationFile.file_name, false)) {
+        return DataProblem{
+            "This is the DATA folder itself; give its parent, the folder that holds DATA."};
+    }
+    if (const auto entry = find_entry_ignoring_case(base, "DATA", false)) {
+        const std::string name = shown_path(*entry, base).generic_string();
+        const fs::file_status entry_status = fs::status(*entry, error);
+        std::string_view what = ": is not a folder; ";
+        if (fs::is_regular_file(entry_status)) what = ": is a file, not a folder; ";
+        if (error == std::errc::no_such_file_or_directory) {
+            what = ": is a link that leads nowhere; ";
+        } else if (error) {
+            return DataProblem{name + ": cannot be followed (" + error.message() + "); " +
+                               std::string(FolderContents)};
+        }
+        return DataProblem{name + std::string(what) + std::string(FolderContents)};
+    }
+    return DataProblem{
+        "DATA: the folder of reference data is missing (looked for DATA or data, in any "
+        "case); " +
+        std::string(FolderContents)};
 }
 
 }  // namespace
@@ -133,10 +174,7 @@ DataFolderResult locate_data_files(const fs::path& base) {
             base / "DATA" / IndexFile.file_name, base / "DATA" / InhalationFile.file_name,
             base / "DATA" / IngestionFile.file_name, base / "data" / LifeTableFile.file_name,
             base / "data" / IntakeRatesFile.file_name};
-        result.problem = DataProblem{
-            "DATA: the folder of reference data is missing (looked for DATA or data, in any "
-            "case); it must hold RskInd.NDX, KARVOINH.RSK, KARVOING.RSK, Surv90e.dat and "
-            "usage.dat."};
+        result.problem = missing_folder_problem(base);
         return result;
     }
 
@@ -147,6 +185,8 @@ DataFolderResult locate_data_files(const fs::path& base) {
     const Found intake_rates = find_data_file(base, *text_folder, IntakeRatesFile);
     result.files = {index.path, inhalation.path, ingestion.path, life_table.path,
                     intake_rates.path};
+    result.file_problems = {index.problem, inhalation.problem, ingestion.problem,
+                            life_table.problem, intake_rates.problem};
 
     if (index.problem)
         result.problem = index.problem;

@@ -31,9 +31,15 @@ struct DataFiles {
 // Finds the data folder and its five files and checks that each exists, is a
 // readable regular file, and (index, life table, intake rates) has the size
 // and shape the loaders need. The first problem found is returned.
+struct DataFileProblems {
+    std::optional<DataProblem> index, inhalation, ingestion, life_table, intake_rates;
+};
 struct DataFolderResult {
     DataFiles files;
     std::optional<DataProblem> problem;
+    // What was found wrong with each file's entry (missing, a folder, unreadable),
+    // so that a caller checking every file words each problem alike.
+    DataFileProblems file_problems;
 };
 DataFolderResult locate_data_files(const std::filesystem::path& base);
 

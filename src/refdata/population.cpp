@@ -1,5 +1,6 @@
 #include "refdata/population.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -68,9 +69,13 @@ std::optional<DataProblem> check_line_count(const std::vector<std::string>& line
                           (lines.size() == 1 ? " line" : " lines") + "; expected " +
                           std::to_string(header_lines) + " header lines and " +
                           std::to_string(AgeRowCount) + " data lines.";
-    bool lone_line_feed = false;
-    for (const auto& line : lines) lone_line_feed = lone_line_feed || line.find('\n') != line.npos;
-    if (lone_line_feed)
+    // Only when line feeds as line ends would have given the lines missing; a
+    // short file of CR LF lines is just short.
+    std::size_t lone_line_feeds = 0;
+    for (const auto& line : lines) {
+        lone_line_feeds += std::size_t(std::count(line.begin(), line.end(), '\n'));
+    }
+    if (lone_line_feeds > 0 && lines.size() + lone_line_feeds >= needed)
         message += " Lines must end in carriage returns (CR or CR LF), not in line feeds alone.";
     return DataProblem{message};
 }
