@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <variant>
 #include <vector>
@@ -330,7 +331,11 @@ TEST(CliErrors, EachNamesItsCulpritWithItsStatus) {
           data + "/no/such/folder/out.txt"},
          2,
          {"no/such/folder/out.txt"}},
-        {{"list", "--data", data + "/nowhere"}, 1, {"DATA"}},
+        {{"tabulate", "Am-241", "--route", "h", "--ages", "5,25", "--data", data, "--output",
+          data + "/Output"},
+         2,
+         {"/Output: is a folder"}},
+        {{"list", "--data", data + "/nowhere"}, 1, {"does not exist"}},
         {{"check-data", "--data", data, "--extra"}, 2, {"--extra"}},
     };
     for (const Case& c : cases) {
@@ -673,6 +678,46 @@ TEST(CliOutput, ADashIsTheStandardOutput) {
     EXPECT_EQ(dash.out, plain.out);
     EXPECT_TRUE(dash.out.starts_with("nuclide,route,"));
     EXPECT_FALSE(made);
+    fs::remove_all(base);
+}
+
+// A standard output that takes nothing, as a full disk does.
+class RefusingBuffer final : public std::streambuf {
+  protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(CliOutput, AFailedWriteToTheStandardOutputIsAFailureWithAMessage) {
+    const fs::path base = temporary_folder("full");
+    make_fixture(base);
+    const std::string data = base.string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"check-data", "--data", data},
+        {"list", "--data", data},
+        {"tabulate", "Am-241", "--route", "h", "--ages", "5,25", "--data", data},
+        {"tabulate", "Am-241", "--route", "h", "--ages", "5,25", "--format", "csv", "--data", data},
+        {"risk", "Am-241", "--route", "h", "--ages", "5,25", "--air", "1", "--data", data},
+        {"plot", "Am-241", "--route", "h", "--output", "-", "--data", data},
+        {"--help"},
+        {"list", "--help"},
+        {"--version"},
+    };
+    for (std::vector<std::string> args : commands) {
+        const std::string command = args[0].starts_with("--") ? "" : " " + args[0];
+        args.insert(args.begin(), "pellion");
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        RefusingBuffer refusing;
+        std::ostream out(&refusing);
+        std::ostringstream err;
+        FixedClock clock;
+        const int status =
+            run_command_line(static_cast<int>(argv.size()), argv.data(), clock, out, err, false);
+        EXPECT_EQ(status, 1) << args[1];
+        EXPECT_EQ(err.str(), "pellion" + command + ": cannot write to the standard output\n")
+            << args[1];
+    }
     fs::remove_all(base);
 }
 

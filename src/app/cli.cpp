@@ -24,6 +24,14 @@ std::string data_problem_text(const DataProblem& problem, const std::filesystem:
     return utf8_of(problem.message) + " (looked in " + data.string() + ")";
 }
 
+int checked_output_status(CommandContext& context, std::string_view command, int status) {
+    context.out.flush();
+    if (context.out) return status;
+    context.err << "pellion" << (command.empty() ? "" : " ") << command
+                << ": cannot write to the standard output\n";
+    return ExitDataProblem;
+}
+
 int run_command_line(int argc, const char* const* argv, Clock& clock, std::ostream& out,
                      std::ostream& err, bool progress) {
     CLI::App app{
@@ -46,7 +54,9 @@ int run_command_line(int argc, const char* const* argv, Clock& clock, std::ostre
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
-        return app.exit(e, out, err);
+        const std::vector<CLI::App*> named = app.get_subcommands();
+        const std::string command = named.empty() ? "" : named.front()->get_name();
+        return checked_output_status(context, command, app.exit(e, out, err));
     } catch (const CLI::ParseError& e) {
         app.exit(e, out, err);
         return ExitUsage;

@@ -145,8 +145,8 @@ int run_check_data(const CheckDataOptions& options, CommandContext& context) {
         out << "pellion check-data: " << data.string() << ": " << lines.size()
             << (lines.size() == 1 ? " problem" : " problems") << " found.\n";
     }
-    out << std::flush;
-    return lines.empty() ? ExitSuccess : ExitDataProblem;
+    return checked_output_status(context, "check-data",
+                                 lines.empty() ? ExitSuccess : ExitDataProblem);
 }
 
 }  // namespace pellion

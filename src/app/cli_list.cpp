@@ -38,8 +38,8 @@ int run_list(const ListOptions& options, CommandContext& context) {
         text += name;
         text += counts;
     }
-    context.out << text << std::flush;
-    return context.out ? ExitSuccess : ExitDataProblem;
+    context.out << text;
+    return checked_output_status(context, "list", ExitSuccess);
 }
 
 }  // namespace pellion

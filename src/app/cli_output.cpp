@@ -25,8 +25,9 @@ std::optional<std::string> OutputTarget::check_file(const fs::path& file, bool f
     std::error_code error;
     const fs::file_status status = fs::symlink_status(file, error);
     if (!fs::exists(status)) return std::nullopt;
-    if (!force) return file.string() + ": exists; give --force to replace it";
+    // --force cannot help a folder, so that is said first.
     if (fs::is_directory(fs::status(file, error))) return file.string() + ": is a folder";
+    if (!force) return file.string() + ": exists; give --force to replace it";
     return std::nullopt;
 }
 
