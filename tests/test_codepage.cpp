@@ -134,5 +134,27 @@ TEST(Utf8, RepairedKeepsValidSequencesAndReplacesTheRest) {
     for (const auto& c : cases) EXPECT_EQ(repaired_utf8(c.in), c.out) << c.in;
 }
 
+// A folder's name on the 8-bit screen: one byte per character, never a
+// control that the terminal would act on.
+TEST(Utf8, ScreenTextOfANameHasOneSafeByteEach) {
+    const struct {
+        std::string_view in, out;
+    } cases[] = {
+        {"/data/\xC3\x84rger", "/data/\xC4rger"},  // in the code page
+        {"\xE2\x82\xAC 5", "\x80 5"},              // the euro sign too
+        {"\xCE\xA9mega", "?mega"},                 // not in it
+        {"\xF0\x9F\x98\x80", "?"},                 // one character, one mark
+        {"a\x80z", "a?z"},                         // a stray byte
+        {"\xE2\x82", "??"},                        // cut short
+        {"a\x1B[2Jb\tc\n", "a?[2Jb?c?"},           // controls
+        {"\xC2\x9B"
+         "1m\x7F",
+         "?1m?"},  // C1 control and DEL
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(screen_text_of(c.in), c.out) << c.in;
+    EXPECT_EQ(screen_text_of(std::filesystem::path("/data/\xC3\x84rger")), "/data/\xC4rger");
+}
+
 }  // namespace
 }  // namespace pellion

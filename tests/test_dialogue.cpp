@@ -85,12 +85,15 @@ class DialogueTest : public ::testing::Test {
         char pattern[] = "/tmp/pellion_dialogue_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         base_ = pattern;
+        top_ = base_;
         make_data_set(base_);
     }
     void TearDown() override {
         std::error_code ignored;
-        if (fs::is_directory(output())) fs::permissions(output(), fs::perms::owner_all, ignored);
-        fs::remove_all(base_);
+        if (fs::is_directory(output(), ignored)) {
+            fs::permissions(output(), fs::perms::owner_all, ignored);
+        }
+        fs::remove_all(top_);
     }
 
     fs::path output() const { return base_ / "Output"; }
@@ -145,6 +148,7 @@ class DialogueTest : public ::testing::Test {
     const Console& console() const { return *console_; }
 
     fs::path base_;
+    fs::path top_;  // the temporary folder, which base_ may lie under
     std::unique_ptr<ScriptedBackend> keys_;
     std::unique_ptr<Console> console_;
     std::unique_ptr<FakeClock> clock_;
@@ -314,8 +318,8 @@ TEST_F(DialogueTest, RangeWithNobodyAliveIsRefusedAndAnotherAccepted) {
     // Nobody in the life table lives past 104.
     ASSERT_FALSE(run("Am-241\r\r106, 108\r"));
     const std::string message = row(15);
-    EXPECT_FALSE(message.empty());
-    EXPECT_NE(message, " Ages must lie between 0 and 110");
+    // One blank in, as every other message.
+    EXPECT_EQ(message, " No males alive at age 106 in the life table");
     EXPECT_EQ(colour(15, 2), YellowOnBlue);
 
     ASSERT_TRUE(run("Am-241\r\r106, 108\r 5, 25\r" + range_pauses('h') + "n\r "));
@@ -467,6 +471,57 @@ TEST_F(DialogueTest, NoOutputFolderIsToldAndNoReportClaimed) {
     EXPECT_FALSE(result_.report);
     EXPECT_TRUE(desktop_.opened.empty());
     EXPECT_FALSE(fs::exists(output()));
+}
+
+// Without a report the exit screen gives the reason in the rows of the file-name
+// scheme, broken at blanks, and the lines below stay where they are.
+TEST_F(DialogueTest, ExitScreenWithoutAReportGivesTheReasonInPlaceOfTheScheme) {
+    base_ = top_ / "a folder with a name of many words";
+    make_data_set(base_);
+    fs::remove_all(output());
+    const std::string whole_run = " Am-241\r\r5, 25\r" + range_pauses('h') + "n\r";
+    ASSERT_FALSE(run(whole_run));
+    const std::string reason = row(11) + row(12);
+    EXPECT_EQ(reason.rfind(" No report was written: there is no Output folder in /", 0), 0u)
+        << reason;
+    EXPECT_TRUE(reason.ends_with("many words.")) << reason;
+    EXPECT_NE(row(12), "");
+    EXPECT_EQ(row(12)[0], ' ');
+    EXPECT_NE(row(12)[1], ' ');
+    for (const int r : {13, 14, 15, 17, 18}) EXPECT_EQ(row(r), "") << r;
+    EXPECT_EQ(row(16), " You may need to delete excess files in the OUTPUT folder in time.");
+    EXPECT_EQ(row(19), " Press any key to exit....");
+}
+
+// Folder names reach the 8-bit screen in its code page, and a long one is cut in
+// the middle: the message keeps to its rows and the title stays on the screen.
+TEST_F(DialogueTest, FolderNamesAreShownInTheCodePageAndShortened) {
+    struct Case {
+        std::string folder;  // under the temporary folder
+        std::string shown;   // the end of the name on the screen
+    };
+    std::string deep;
+    while (deep.size() < 4874) deep += "/" + std::string(200, 'd');
+    const std::vector<Case> cases = {
+        {"\xC3\x84rger \xCE\xA9", "/\xC4rger ?"},
+        {"tab\there", "/tab?here"},
+        {"deep" + deep, "..." + std::string(28, 'd')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        base_ = top_ / c.folder;
+        if (c.folder.size() < 255) {
+            make_data_set(base_);
+            fs::remove_all(output());
+        }
+        // Too deep a folder cannot be made; the data are not found in it then.
+        ASSERT_FALSE(run(""));
+        std::string shown;
+        for (int r = 9; r <= 12; ++r) shown += row(r);
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_EQ(row(3), "        Tabulate Age- and Gender-Specific Risk Coefficients: KARVO CD");
+        for (int r = 9; r <= 12; ++r) EXPECT_LE(row(r).size(), 84u) << r;
+    }
 }
 
 TEST_F(DialogueTest, OutputThatIsNotAFolder) {

@@ -32,5 +32,25 @@ TEST(WrapAtBlanks, LinesBreakAtTheLastBlankThatFits) {
     }
 }
 
+TEST(ShortenedInMiddle, KeepsBothEndsWithinTheWidth) {
+    const struct {
+        std::string_view text;
+        std::size_t width;
+        std::string_view shown;
+    } cases[] = {
+        {"/home/a/b", 9, "/home/a/b"},  // fits
+        {"/home/a/b", 20, "/home/a/b"},
+        {"/home/user/projects/data", 13, "/home.../data"},
+        {"/home/user/projects/data", 14, "/home...s/data"},  // odd: the end gets the extra
+        {"abcdef", 3, "abc"},                                // no room for the gap
+    };
+    for (const auto& c : cases) {
+        const std::string shown = shortened_in_middle(c.text, c.width);
+        EXPECT_EQ(shown, c.shown) << c.text << " at " << c.width;
+        EXPECT_LE(shown.size(), c.width);
+    }
+    EXPECT_EQ(shortened_in_middle(std::string(4874, 'x'), 60).size(), 60u);
+}
+
 }  // namespace
 }  // namespace pellion

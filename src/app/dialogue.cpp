@@ -24,6 +24,7 @@
 #include "refdata/record_file.h"
 #include "refdata/risk_file.h"
 #include "refdata/tables.h"
+#include "textio/codepage.h"
 #include "textio/text_wrap.h"
 
 namespace pellion {
@@ -59,13 +60,17 @@ std::string first_field(std::string_view line) {
     return last == std::string_view::npos ? std::string{} : std::string(field.substr(0, last + 1));
 }
 
+// A folder in the messages is cut to this many characters, so that a message
+// naming it keeps to the rows the screen has for it.
+constexpr std::size_t ShownFolderWidth = 60;
+
+// The folder as screen text, absolute, shortened in the middle when long.
 std::string absolute_text(const std::filesystem::path& path) {
     std::error_code ignored;
     const std::filesystem::path full = std::filesystem::absolute(path, ignored);
-    if (full.empty()) return path.string();
-    std::filesystem::path normal = full.lexically_normal();
+    std::filesystem::path normal = full.empty() ? path : full.lexically_normal();
     if (normal.filename().empty() && normal.has_relative_path()) normal = normal.parent_path();
-    return normal.string();
+    return shortened_in_middle(screen_text_of(normal), ShownFolderWidth);
 }
 
 // A message from column 2 on, over as many lines as it needs, broken at blanks
@@ -288,8 +293,7 @@ std::optional<AgeRange> Dialogue::ask_ages() {
         const AgeRange range = std::get<AgeRange>(parsed);
         if (const auto problem =
                 range_problem(population_, route_, range.initial_age, range.final_age)) {
-            // One blank further in than the other refusals.
-            refuse_ages("  " + problem_text(*problem));
+            refuse_ages(" " + problem_text(*problem));
             continue;
         }
         return range;
@@ -338,10 +342,10 @@ DialogueResult Dialogue::finish() {
         } else {
             first_line = " No report was written: " + no_report_reason_ + ".";
         }
-        draw_exit_screen(console_, first_line);
+        draw_exit_screen(console_, first_line, published.has_value());
         if (published) desktop_.open(*published);
     } else {
-        draw_exit_screen(console_, {});
+        draw_exit_screen(console_, {}, false);
     }
     use_colour(console_, ColourRole::Message);
     pause_for_key(console_, ExitKey);

@@ -1,6 +1,9 @@
 #include "app/screen_frame.h"
 
+#include <vector>
+
 #include "app/colours.h"
+#include "textio/text_wrap.h"
 
 namespace pellion {
 
@@ -57,7 +60,7 @@ void draw_redrawn_screen(Console& console, std::string_view nuclide, char route_
     console.end_line();
 }
 
-void draw_exit_screen(Console& console, std::string_view first_line) {
+void draw_exit_screen(Console& console, std::string_view first_line, bool report_written) {
     console.clear_screen();
     if (first_line.empty()) {
         console.locate(4, 2);
@@ -67,15 +70,29 @@ void draw_exit_screen(Console& console, std::string_view first_line) {
     console.end_line();
     console.locate(10, 0);
     console.end_line();
-    console.print_text(first_line);
-    console.end_line();
-    console.end_line();
-    console.print_text(
-        " File name is catenation of nuclide, mode of intake (H or G), date (mmddyy)");
-    console.end_line();
-    console.print_text(" and time (hr min).");
-    console.end_line();
-    console.end_line();
+    if (report_written) {
+        console.print_text(first_line);
+        console.end_line();
+        console.end_line();
+        console.print_text(
+            " File name is catenation of nuclide, mode of intake (H or G), date (mmddyy)");
+        console.end_line();
+        console.print_text(" and time (hr min).");
+        console.end_line();
+        console.end_line();
+    } else {
+        // Why there is no report, wrapped into the rows the file-name scheme
+        // takes otherwise, so that the lines below stay where they are.
+        constexpr std::size_t MessageRows = 5;
+        const std::size_t width = static_cast<std::size_t>(console.columns()) - 1;
+        const std::vector<std::string_view> lines = wrap_at_blanks(first_line, width);
+        for (const std::string_view line : lines) {
+            console.print_text(" ");
+            console.print_text(line);
+            console.end_line();
+        }
+        for (std::size_t row = lines.size(); row < MessageRows; ++row) console.end_line();
+    }
     console.print_text(" You may need to delete excess files in the OUTPUT folder in time.");
     console.end_line();
     console.end_line();

@@ -26,7 +26,9 @@ void draw_redrawn_screen(Console& console, std::string_view nuclide, char route_
 
 // Clears the screen for the exit prompt. With a first line (the report written,
 // or why none was): the panel and the exit lines, cursor left at row 19,
-// column 1. Without one: cursor at row 4, column 2 on an empty screen.
-void draw_exit_screen(Console& console, std::string_view first_line);
+// column 1; the file-name scheme only when a report was written, and in its
+// place the reason for none wrapped at blanks. Without one: cursor at row 4,
+// column 2 on an empty screen.
+void draw_exit_screen(Console& console, std::string_view first_line, bool report_written);
 
 }  // namespace pellion

@@ -154,6 +154,29 @@ std::string eight_bit_of(std::string_view utf8) {
     return out;
 }
 
+std::string screen_text_of(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t start = i;
+        const auto c = decode_utf8(utf8, i);
+        if (!c) {
+            out += '?';
+            i = start + 1;
+            continue;
+        }
+        const bool control = *c < 0x20 || (*c >= 0x7F && *c <= 0x9F);
+        const auto byte = byte_of(*c);
+        out += byte && !control ? static_cast<char>(*byte) : '?';
+    }
+    return out;
+}
+
+std::string screen_text_of(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return screen_text_of(
+        std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+}
+
 std::string repaired_utf8(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {

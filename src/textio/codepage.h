@@ -3,6 +3,7 @@
 // letters and seven code-page-437 pairs).
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ std::string utf8_of(std::string_view text);
 // dialogue; characters without a byte become '?'. Text that is not valid
 // UTF-8 passes byte for byte.
 std::string eight_bit_of(std::string_view utf8);
+
+// Text for the 8-bit screen from UTF-8 text or a file name: each character as
+// the screen's code page has it, and '?' for a character it lacks, a byte that
+// is not UTF-8 and a control character (which a name may hold but the screen
+// must not act on).
+std::string screen_text_of(std::string_view utf8);
+std::string screen_text_of(const std::filesystem::path& path);
 
 // Text that should be UTF-8 (a file name, say) made valid: every byte that
 // does not belong to a valid sequence becomes U+FFFD.

@@ -21,4 +21,15 @@ std::vector<std::string_view> wrap_at_blanks(std::string_view text, std::size_t 
     return lines;
 }
 
+std::string shortened_in_middle(std::string_view text, std::size_t width) {
+    constexpr std::string_view Gap = "...";
+    if (text.size() <= width) return std::string(text);
+    if (width <= Gap.size()) return std::string(text.substr(0, width));
+    const std::size_t kept = width - Gap.size();
+    const std::size_t head = kept / 2;
+    const std::size_t tail = kept - head;
+    return std::string(text.substr(0, head)) + std::string(Gap) +
+           std::string(text.substr(text.size() - tail));
+}
+
 }  // namespace pellion
