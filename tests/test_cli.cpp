@@ -540,6 +540,25 @@ TEST(CliCheckData, EveryFindingIsOneLineNamingFileAndRecord) {
     fs::remove_all(base);
 }
 
+// The records a short index lacks are the one size problem, not each a blank
+// name out of order; the records it holds are still checked.
+TEST(CliCheckData, AShortIndexIsOneFindingForWhatItLacks) {
+    const fs::path base = temporary_folder("short");
+    make_fixture(base);
+    const std::string index = index_bytes({{"Zz-9", 1, 1, 1, 1}, {"Am-241", 1, 1, 1, 1}}, false);
+    write_file(base / "DATA" / "RskInd.NDX", index.substr(0, 10 * 39 + 5));
+    const Outcome run = pellion({"check-data", "--data", base.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "DATA/RskInd.NDX: holds 395 bytes; expected 733 records of 39 bytes (28587 "
+              "bytes).\n"
+              "DATA/RskInd.NDX: record 2 (Am-241): out of order; it must sort after \"Zz-9\" of "
+              "record 1.\n"
+              "pellion check-data: " +
+                  base.string() + ": 2 problems found.\n");
+    fs::remove_all(base);
+}
+
 TEST(CliCheckData, MissingFolderIsOneFinding) {
     const Outcome run = pellion({"check-data", "--data", "/nonexistent/pellion"});
     EXPECT_EQ(run.status, 1);

@@ -1,6 +1,7 @@
 #include "app/cli_check_data.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,7 +44,15 @@ std::string shown(const fs::path& path, const fs::path& data) {
 int check_index_records(const DataFiles& files, const fs::path& data, bool inhalation_usable,
                         bool ingestion_usable, Findings& findings) {
     const std::string index_name = shown(files.index, data);
-    if (auto problem = check_index_size(files.index, index_name)) findings.add(*problem);
+    // Records the file does not hold in whole are told by the size alone, not
+    // once more each as a blank name out of order.
+    int present = IndexRecordCount;
+    if (auto problem = check_index_size(files.index, index_name)) {
+        findings.add(*problem);
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(files.index, error);
+        present = error ? 0 : static_cast<int>(size / IndexRecordLength);
+    }
     NuclideIndex index(files.index);
     RecordFile inhalation(files.inhalation, RiskRecordLength);
     RecordFile ingestion(files.ingestion, RiskRecordLength);
@@ -58,7 +67,7 @@ int check_index_records(const DataFiles& files, const fs::path& data, bool inhal
         {IntakeRoute::Ingestion, ingestion, shown(files.ingestion, data), ingestion_usable}};
     std::string previous;
     int checked = 0;
-    for (int n = 1; n <= IndexRecordCount; ++n) {
+    for (int n = 1; n <= present; ++n) {
         const NuclideIndexRecord record = index.read_record(n);
         const std::string name = record.nuclide_name();
         const std::string where =
