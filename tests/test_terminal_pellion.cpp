@@ -134,6 +134,48 @@ TEST_F(TerminalTest, TheExitKeyWaitEndsOnTheReleaseOfTheLeftButton) {
     EXPECT_TRUE(session->wait_for_exit()) << session->screen_text();
 }
 
+// A folder name on a real terminal: in the code page (a character it lacks as
+// ?), cut in the middle when long, and the exit screen without a report gives
+// the reason where the file-name scheme would be.
+TEST_F(TerminalTest, FolderNamesOnTheScreenAndTheExitScreenWithoutAReport) {
+    struct Case {
+        std::string folder;  // under the workspace, holding DATA and no Output
+        std::string shown;   // the end of the name as the terminal shows it
+    };
+    const std::vector<Case> cases = {
+        {"\xC3\x84rger \xCE\xA9", "/\xC3\x84rger ?."},
+        {std::string(120, 'x'), "..." + std::string(29, 'x') + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const fs::path folder = workspace.folder() / c.folder;
+        fs::create_directories(folder);
+        fs::copy(workspace.folder() / "DATA", folder / "DATA", fs::copy_options::recursive);
+        TmuxSession session(folder, workspace.pellion_command());
+        ASSERT_TRUE(session.started());
+        ASSERT_TRUE(session.wait_for_text("No report can be written", LongWait))
+            << session.screen_text();
+        EXPECT_EQ(session.row(3),
+                  "        Tabulate Age- and Gender-Specific Risk Coefficients: KARVO CD");
+        EXPECT_TRUE(session.row(9).ends_with(c.shown) || session.row(10).ends_with(c.shown))
+            << session.screen_text();
+        session.send_keys({"Space"});
+        ASSERT_TRUE(session.wait_for_text(NuclidePromptShown)) << session.screen_text();
+        ASSERT_TRUE(start_range(session, "am-241", "h", ""));
+        ASSERT_TRUE(session.wait_for_text(ExitKey, LongWait)) << session.screen_text();
+        const std::string reason = session.row(11) + session.row(12);
+        EXPECT_TRUE(reason.starts_with(" No report was written: there is no Output folder in /"))
+            << reason;
+        EXPECT_TRUE(reason.ends_with(c.shown)) << reason;
+        for (const int r : {13, 14, 15, 17, 18}) EXPECT_EQ(session.row(r), "") << r;
+        EXPECT_EQ(session.row(16),
+                  " You may need to delete excess files in the OUTPUT folder in time.");
+        EXPECT_EQ(session.row(19), ExitKey);
+        session.send_keys({"x"});
+        EXPECT_TRUE(session.wait_for_exit());
+    }
+}
+
 TEST_F(TerminalTest, AWholeRunWritesTheReportAndHandsItToTheDesktop) {
     const auto data_before = workspace.data_files();
     auto session = start_pellion();
