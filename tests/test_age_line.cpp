@@ -74,6 +74,7 @@ TEST(AgeLine, OptionTakesTwoAgesInOrderInsideTheGrid) {
         {"nan,5", 0, 0, "The initial age \"nan\" is not a number"},
         {"5,inf", 0, 0, "The final age \"inf\" is not a number"},
         {"5y,25", 0, 0, "The initial age \"5y\" is not a number"},
+        {"5,2\xE9", 0, 0, "The final age \"2\xC3\xA9\" is not a number"},  // 8-bit in, UTF-8 out
         {"5,25,30", 0, 0, "Give two ages only, the initial and the final one"},
         {"5 25", 0, 0, "Incorrect input - comma missing"},
         {"", 0, 0, "Incorrect input - comma missing"},

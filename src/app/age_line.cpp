@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "textio/codepage.h"
 #include "textio/numbers.h"
 
 namespace pellion {
@@ -54,7 +55,7 @@ std::variant<AgeRange, std::string> parse_age_option(std::string_view line) {
         // field_to_number refuses text around the number, "nan" and "inf".
         const std::optional<double> value = field_to_number(side);
         if (!value) {
-            return "The " + std::string(names[i]) + " age \"" + std::string(side) +
+            return "The " + std::string(names[i]) + " age \"" + utf8_of(side) +
                    "\" is not a number";
         }
         // Checked before rounding so that a huge value cannot wrap.

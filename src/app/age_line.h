@@ -21,7 +21,8 @@ std::variant<AgeRange, AgeLineProblem> parse_age_line(std::string_view line);
 
 // The same range given as an option, where nothing is guessed: two numbers
 // divided by one comma, each rounded as above, inside the ages 0..110, the
-// initial below the final. Otherwise the reason, worded for the user.
+// initial below the final. Otherwise the reason, worded for the user (UTF-8;
+// the line is 8-bit text, as for parse_age_line).
 std::variant<AgeRange, std::string> parse_age_option(std::string_view line);
 
 // "Incorrect input - comma missing", "Ages must lie between 0 and 110".
