@@ -116,7 +116,7 @@ TEST(Field, TakesColumnsFromOneAndIsShorterWhereTheLineEnds) {
 TEST(TextLineReader, GivesEmptyLinesPastTheEndAndNoneForAMissingFile) {
     TempDir dir;
     write_file(dir / "t.dat", "one\r\ntwo\rthree");
-    TextLineReader reader(dir / "t.dat");
+    TextLineReader reader(dir / "t.dat", 10);
     ASSERT_TRUE(reader.is_open());
     EXPECT_EQ(reader.line_count(), 3u);
     EXPECT_EQ(reader.next_line(), "one");
@@ -125,7 +125,7 @@ TEST(TextLineReader, GivesEmptyLinesPastTheEndAndNoneForAMissingFile) {
     EXPECT_EQ(reader.next_line(), "");
     EXPECT_EQ(reader.next_line(), "");
 
-    TextLineReader missing(dir / "absent.dat");
+    TextLineReader missing(dir / "absent.dat", 10);
     EXPECT_FALSE(missing.is_open());
     EXPECT_EQ(missing.next_line(), "");
     EXPECT_FALSE(std::filesystem::exists(dir / "absent.dat"));

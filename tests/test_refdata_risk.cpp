@@ -97,8 +97,8 @@ TEST(LoadRiskBlock, TwoFormsFromTheirRecordsAndNothingAroundThem) {
     EXPECT_EQ(b.site_names[0], "");
     for (int s = 1; s <= SiteCount; ++s) EXPECT_EQ(b.site_names[s], "F2 site " + std::to_string(s));
     EXPECT_EQ(b.site_names[15], "");
-    // One positioning read, then every record of the block once.
-    EXPECT_EQ(loaded.reads, 1u + 2u * RecordsPerForm);
+    // Every record of the block once, in one read from its first record.
+    EXPECT_EQ(loaded.reads, 2u * RecordsPerForm);
 }
 
 TEST(LoadRiskBlock, BlockStartingAtRecordOne) {
@@ -170,14 +170,14 @@ TEST(LoadRiskBlock, UncheckedCountsNeverWriteOutsideTheArrays) {
         EXPECT_TRUE(unwritten_slots_are_zero(*loaded.block, MaxForms)) << count;
         EXPECT_EQ(loaded.block->form_labels[10], "Form 10 label") << count;
         EXPECT_EQ(loaded.block->form_count, MaxForms) << count;
-        EXPECT_EQ(loaded.reads, 1u + 10u * RecordsPerForm) << count;
+        EXPECT_EQ(loaded.reads, 10u * RecordsPerForm) << count;
     }
     for (const int count : {0, -1, -2'000'000'000}) {
         const ReadBack loaded = load(eleven, 1, count);
         EXPECT_TRUE(unwritten_slots_are_zero(*loaded.block, 0)) << count;
         EXPECT_EQ(loaded.block->form_labels[1], "") << count;
         EXPECT_EQ(loaded.block->form_count, 0) << count;
-        EXPECT_EQ(loaded.reads, 1u) << count;
+        EXPECT_EQ(loaded.reads, 0u) << count;
     }
     // A first record below 1 starts at record 1.
     for (const int first : {0, -5, -2'147'483'647 - 1}) {
@@ -272,7 +272,7 @@ TEST(CheckRiskBlock, FormCountFirstRecordAndTheEndOfTheFile) {
 // 61-byte reader sees drift; the line ends then fall inside the text.
 TEST(CheckRiskBlock, RecordsOfTheWrongLengthAreAProblem) {
     TempDir dir;
-    const std::string line(59, 'x');
+    const std::string line(59, ' ');
     std::string crlf, lf;
     for (int r = 0; r < 2 * RecordsPerForm; ++r) {
         crlf += line + "\r\n";

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace pellion {
 
@@ -13,6 +15,21 @@ namespace pellion {
 struct DataProblem {
     std::string message;
 };
+
+// Everything a check of a file found, in file order: damage that keeps the data
+// from being used, and warnings about what real data may hold but is doubtful.
+struct DataFindings {
+    std::vector<DataProblem> damage;
+    std::vector<DataProblem> warnings;
+};
+
+// Control characters of a text quoted in a message, as \xNN, so that no byte of
+// a damaged file reaches the terminal as a control.
+std::string quoted_text(std::string_view text);
+
+// How a damaged number field is named: "\"abc\" is not a number", or
+// "\"1.0E+400\" is not a finite number".
+std::string field_damage_text(std::string_view field);
 
 template <typename Table>
 class Loaded {

@@ -1,10 +1,11 @@
 #include "refdata/population.h"
 
-#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "refdata/nuclide_index.h"
 #include "refdata/text_lines.h"
 #include "textio/numbers.h"
 
@@ -19,9 +20,15 @@ constexpr Column LifeAge{1, 6}, LifeMale{18, 11}, LifeFemale{29, 11};
 constexpr int RateFieldWidth = 10;
 constexpr int RateColumns[] = {8, 18, 28, 38, 48, 58};
 
-double number_at(std::string_view line, Column c) {
-    return text_to_number(field(line, c.first, c.width));
-}
+struct NamedColumn {
+    Column column;
+    const char* name;
+};
+constexpr NamedColumn LifeColumns[] = {
+    {LifeAge, "age"}, {LifeMale, "male survival"}, {LifeFemale, "female survival"}};
+constexpr const char* RateNames[] = {"male inhalation rate",     "female inhalation rate",
+                                     "male drinking water rate", "female drinking water rate",
+                                     "male diet rate",           "female diet rate"};
 
 // Data line k (1..111) after the header, empty where the file ends first.
 std::string_view data_line(const std::vector<std::string>& lines, int header_lines, int k) {
@@ -29,26 +36,63 @@ std::string_view data_line(const std::vector<std::string>& lines, int header_lin
     return at < lines.size() ? std::string_view(lines[at]) : std::string_view();
 }
 
-LifeTable life_table_of(const std::vector<std::string>& lines) {
+// Reads the fields of a table, each checked; a damaged field is listed and
+// reads as the unchecked reader would read it.
+class FieldScan {
+  public:
+    FieldScan(const std::string& name, int header_lines, bool rates)
+        : name_(name), header_lines_(header_lines), rates_(rates) {}
+
+    double number(std::string_view line, int k, NamedColumn c) {
+        const std::string_view text = field(line, c.column.first, c.column.width);
+        const std::optional<double> value = field_to_number(text);
+        if (!value) {
+            findings.damage.push_back({where(k, c) + field_damage_text(text) + "."});
+            return text_to_number(text);
+        }
+        if (rates_ && *value < 0) {
+            findings.warnings.push_back({where(k, c) + quoted_text(trim_blanks(text)) +
+                                         " is negative; rates are expected to be 0 or more."});
+        }
+        return *value;
+    }
+
+    DataFindings findings;
+
+  private:
+    std::string where(int k, NamedColumn c) const {
+        return name_ + ": line " + std::to_string(header_lines_ + k) + ", field " + c.name +
+               " (columns " + std::to_string(c.column.first) + " to " +
+               std::to_string(c.column.first + c.column.width - 1) + "): ";
+    }
+
+    const std::string& name_;
+    int header_lines_;
+    bool rates_;
+};
+
+LifeTable life_table_of(const std::vector<std::string>& lines, FieldScan& scan) {
     LifeTable table;
     for (int k = 1; k <= AgeRowCount; ++k) {
         const std::string_view line = data_line(lines, LifeTableHeaderLines, k);
-        table.age_grid[k] = number_at(line, LifeAge);
-        table.survival_male[k] = number_at(line, LifeMale);
-        table.survival_female[k] = number_at(line, LifeFemale);
+        table.age_grid[k] = scan.number(line, k, LifeColumns[0]);
+        table.survival_male[k] = scan.number(line, k, LifeColumns[1]);
+        table.survival_female[k] = scan.number(line, k, LifeColumns[2]);
     }
     return table;
 }
 
-IntakeRateTable intake_rates_of(const std::vector<std::string>& lines) {
+IntakeRateTable intake_rates_of(const std::vector<std::string>& lines, FieldScan& scan) {
     IntakeRateTable rates;
     AgeTable* const columns[] = {&rates.inhalation_male, &rates.inhalation_female,
                                  &rates.water_male,      &rates.water_female,
                                  &rates.diet_male,       &rates.diet_female};
     for (int k = 1; k <= AgeRowCount; ++k) {
         const std::string_view line = data_line(lines, IntakeRatesHeaderLines, k);
-        for (int c = 0; c < 6; ++c)
-            (*columns[c])[k] = number_at(line, Column{RateColumns[c], RateFieldWidth});
+        for (int c = 0; c < 6; ++c) {
+            (*columns[c])[k] =
+                scan.number(line, k, {Column{RateColumns[c], RateFieldWidth}, RateNames[c]});
+        }
     }
     return rates;
 }
@@ -61,21 +105,19 @@ std::string value_text(double value) {
 
 // Header plus 111 data lines, with the likely cause when a file of lines ended
 // by line feeds alone reads as one long line.
-std::optional<DataProblem> check_line_count(const std::vector<std::string>& lines,
-                                            const std::string& name, int header_lines) {
+std::optional<DataProblem> check_line_count(const TextLineReader& reader, const std::string& name,
+                                            int header_lines) {
     const std::size_t needed = std::size_t(header_lines) + AgeRowCount;
-    if (lines.size() >= needed) return std::nullopt;
-    std::string message = name + ": has " + std::to_string(lines.size()) +
-                          (lines.size() == 1 ? " line" : " lines") + "; expected " +
+    const std::size_t count = reader.line_count();
+    if (count >= needed) return std::nullopt;
+    std::string message = name + ": has " + std::to_string(count) +
+                          (count == 1 ? " line" : " lines") + "; expected " +
                           std::to_string(header_lines) + " header lines and " +
                           std::to_string(AgeRowCount) + " data lines.";
     // Only when line feeds as line ends would have given the lines missing; a
     // short file of CR LF lines is just short.
-    std::size_t lone_line_feeds = 0;
-    for (const auto& line : lines) {
-        lone_line_feeds += std::size_t(std::count(line.begin(), line.end(), '\n'));
-    }
-    if (lone_line_feeds > 0 && lines.size() + lone_line_feeds >= needed)
+    const std::size_t lone_line_feeds = reader.lone_line_feeds();
+    if (lone_line_feeds > 0 && count + lone_line_feeds >= needed)
         message += " Lines must end in carriage returns (CR or CR LF), not in line feeds alone.";
     return DataProblem{message};
 }
@@ -96,34 +138,85 @@ std::optional<DataProblem> check_ages(const LifeTable& table, const std::string&
     return std::nullopt;
 }
 
-DataProblem unreadable(const std::string& name) {
-    return DataProblem{name + ": cannot be opened for reading."};
+DataProblem unreadable(const std::string& name, const TextLineReader& reader) {
+    return DataProblem{name + ": " + reader.failure() + "."};
+}
+
+// A table with every finding; the table only when nothing is damaged.
+template <typename Table>
+struct Scanned {
+    std::optional<Table> table;
+    DataFindings findings;
+};
+
+Scanned<LifeTable> scan_life_table(const std::filesystem::path& path, const std::string& name) {
+    Scanned<LifeTable> scanned;
+    const TextLineReader reader(path, LifeTableHeaderLines + AgeRowCount);
+    if (!reader.is_open()) {
+        scanned.findings.damage.push_back(unreadable(name, reader));
+        return scanned;
+    }
+    if (auto problem = check_line_count(reader, name, LifeTableHeaderLines)) {
+        scanned.findings.damage.push_back(*problem);
+        return scanned;
+    }
+    FieldScan scan(name, LifeTableHeaderLines, false);
+    LifeTable table = life_table_of(reader.lines(), scan);
+    scanned.findings = std::move(scan.findings);
+    if (!scanned.findings.damage.empty()) return scanned;
+    if (auto problem = check_ages(table, name)) {
+        scanned.findings.damage.push_back(*problem);
+        return scanned;
+    }
+    scanned.table = table;
+    return scanned;
+}
+
+Scanned<IntakeRateTable> scan_intake_rates(const std::filesystem::path& path,
+                                           const std::string& name) {
+    Scanned<IntakeRateTable> scanned;
+    const TextLineReader reader(path, IntakeRatesHeaderLines + AgeRowCount);
+    if (!reader.is_open()) {
+        scanned.findings.damage.push_back(unreadable(name, reader));
+        return scanned;
+    }
+    if (auto problem = check_line_count(reader, name, IntakeRatesHeaderLines)) {
+        scanned.findings.damage.push_back(*problem);
+        return scanned;
+    }
+    FieldScan scan(name, IntakeRatesHeaderLines, true);
+    IntakeRateTable rates = intake_rates_of(reader.lines(), scan);
+    scanned.findings = std::move(scan.findings);
+    if (scanned.findings.damage.empty()) scanned.table = rates;
+    return scanned;
+}
+
+template <typename Table>
+Loaded<Table> loaded_of(Scanned<Table> scanned) {
+    if (!scanned.findings.damage.empty()) return scanned.findings.damage.front();
+    return std::move(*scanned.table);
 }
 
 }  // namespace
 
 Loaded<LifeTable> load_life_table(const std::filesystem::path& path,
                                   const std::filesystem::path& shown) {
-    const std::string name = shown.generic_string();
-    const TextLineReader reader(path);
-    if (!reader.is_open()) return unreadable(name);
-    if (auto problem = check_line_count(reader.lines(), name, LifeTableHeaderLines)) {
-        return *problem;
-    }
-    LifeTable table = life_table_of(reader.lines());
-    if (auto problem = check_ages(table, name)) return *problem;
-    return table;
+    return loaded_of(scan_life_table(path, shown.generic_string()));
 }
 
 Loaded<IntakeRateTable> load_intake_rates(const std::filesystem::path& path,
                                           const std::filesystem::path& shown) {
-    const std::string name = shown.generic_string();
-    const TextLineReader reader(path);
-    if (!reader.is_open()) return unreadable(name);
-    if (auto problem = check_line_count(reader.lines(), name, IntakeRatesHeaderLines)) {
-        return *problem;
-    }
-    return intake_rates_of(reader.lines());
+    return loaded_of(scan_intake_rates(path, shown.generic_string()));
+}
+
+DataFindings check_life_table(const std::filesystem::path& path,
+                              const std::filesystem::path& shown) {
+    return scan_life_table(path, shown.generic_string()).findings;
+}
+
+DataFindings check_intake_rates(const std::filesystem::path& path,
+                                const std::filesystem::path& shown) {
+    return scan_intake_rates(path, shown.generic_string()).findings;
 }
 
 Loaded<PopulationTables> load_population(const DataFiles& files,
@@ -142,11 +235,16 @@ Loaded<PopulationTables> load_population(const DataFiles& files,
 }
 
 LifeTable read_life_table(const std::filesystem::path& path) {
-    return life_table_of(TextLineReader(path).lines());
+    const std::string name;
+    FieldScan scan(name, LifeTableHeaderLines, false);
+    return life_table_of(TextLineReader(path, LifeTableHeaderLines + AgeRowCount).lines(), scan);
 }
 
 IntakeRateTable read_intake_rates(const std::filesystem::path& path) {
-    return intake_rates_of(TextLineReader(path).lines());
+    const std::string name;
+    FieldScan scan(name, IntakeRatesHeaderLines, true);
+    return intake_rates_of(TextLineReader(path, IntakeRatesHeaderLines + AgeRowCount).lines(),
+                           scan);
 }
 
 }  // namespace pellion

@@ -27,6 +27,14 @@ Loaded<LifeTable> load_life_table(const std::filesystem::path& path,
 Loaded<IntakeRateTable> load_intake_rates(const std::filesystem::path& path,
                                           const std::filesystem::path& shown);
 
+// Every finding in the file: whether it can be read, its line count, each number
+// field that is damaged (text that is not a number, a value that is not finite)
+// and, for the rates, each negative one as a warning.
+DataFindings check_life_table(const std::filesystem::path& path,
+                              const std::filesystem::path& shown);
+DataFindings check_intake_rates(const std::filesystem::path& path,
+                                const std::filesystem::path& shown);
+
 // Both tables of a located data set, its files named relative to base.
 Loaded<PopulationTables> load_population(const DataFiles& files, const std::filesystem::path& base);
 

@@ -1,19 +1,11 @@
 #include "refdata/record_file.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace pellion {
 
 RecordFile::RecordFile(const std::filesystem::path& path, int record_length)
-    : record_length_(record_length) {
-    // An input stream never creates the file it is asked for.
-    file_.open(path, std::ios::in | std::ios::binary);
-    if (!file_.is_open()) return;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    size_ = error ? 0 : size;
-}
+    : file_(path), failure_(file_.problem()), record_length_(record_length) {}
 
 std::size_t RecordFile::read(std::int64_t record_number, std::span<char> out) {
     return read_records(
@@ -47,20 +39,20 @@ std::size_t RecordFile::read_records(std::int64_t first, std::int64_t count, std
     const std::uint64_t skip =
         std::min<std::uint64_t>(std::uint64_t(missing) * length, into.size());
     const std::uint64_t offset = std::uint64_t(first + missing - 1) * length;
-    if (count == missing || offset >= size_) return 0;
+    const std::uint64_t size = file_.size();
+    if (count == missing || offset >= size) return 0;
     const std::uint64_t wanted =
         std::min<std::uint64_t>(into.size() - skip, std::uint64_t(count - missing) * length);
-    const std::uint64_t available = std::min(wanted, size_ - offset);
+    const std::uint64_t available = std::min(wanted, size - offset);
 
-    // Seeking drops the stream's buffer, so sequential reads skip it.
-    if (offset != position_) {
-        file_.clear();
-        file_.seekg(std::streamoff(offset));
+    std::string reason;
+    const std::int64_t got =
+        file_.read_at(offset, into.subspan(std::size_t(skip), std::size_t(available)), reason);
+    if (got < 0) {
+        if (failure_.empty()) failure_ = reason;
+        std::fill(zeroed.begin(), zeroed.end(), '\0');
+        return 0;
     }
-    file_.read(into.data() + skip, std::streamsize(available));
-    const auto got = file_.gcount() > 0 ? std::uint64_t(file_.gcount()) : 0;
-    position_ = file_ ? offset + got : NoPosition;
-    file_.clear();
     return std::size_t(got);
 }
 

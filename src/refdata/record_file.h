@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <span>
+#include <string>
+
+#include "refdata/source_file.h"
 
 namespace pellion {
 
@@ -16,7 +18,12 @@ class RecordFile {
 
     bool is_open() const { return file_.is_open(); }
     int record_length() const { return record_length_; }
-    std::uint64_t size_in_bytes() const { return size_; }
+    std::uint64_t size_in_bytes() const { return file_.size(); }
+
+    // Why the file could not be opened, or why the first failed read failed,
+    // worded to follow the file's name ("cannot be read (Input/output error)");
+    // empty while every read succeeded. A failed read gives zeros.
+    const std::string& failure() const { return failure_; }
 
     // Record n (from 1) into out (record_length bytes), zero-filled past the end.
     // An unopened file leaves out unchanged. Returns the bytes that existed.
@@ -26,6 +33,10 @@ class RecordFile {
     // The next count records after the one read last, in one read, into out
     // (count x record_length bytes); the same as count calls of read_next.
     std::size_t read_next_records(std::int64_t count, std::span<char> out);
+    // Records first .. first + count - 1 in one read into out, as read_next_records.
+    std::size_t read_records(std::int64_t first, std::int64_t count, std::span<char> out) {
+        return read_records(first, count, out, out);
+    }
 
     // Records read so far (tests count the probes of a search).
     std::uint64_t reads() const { return reads_; }
@@ -34,13 +45,11 @@ class RecordFile {
     std::size_t read_records(std::int64_t first, std::int64_t count, std::span<char> into,
                              std::span<char> zeroed);
 
-    std::ifstream file_;
+    SourceFile file_;
+    std::string failure_;
     int record_length_ = 0;
-    std::uint64_t size_ = 0;
     std::int64_t next_record_ = 1;
     std::uint64_t reads_ = 0;
-    static constexpr std::uint64_t NoPosition = ~std::uint64_t{0};
-    std::uint64_t position_ = 0;  // where the stream stands, NoPosition when unknown
 };
 
 }  // namespace pellion

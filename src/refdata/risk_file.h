@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string>
 
 #include "refdata/loaded.h"
 #include "refdata/nuclide_index.h"
@@ -12,9 +14,29 @@
 
 namespace pellion {
 
+// Whether a block of a file of file_size bytes lies inside it and has a form
+// count of 0..10 (what the arrays hold); an unopened file (open false, with
+// failure saying why) is a problem once a block is needed.
+std::optional<DataProblem> check_block_location(bool open, const std::string& failure,
+                                                std::uint64_t file_size, const std::string& name,
+                                                BlockLocation block);
+// The bytes a block needs from the file: its last record may lack its line end.
+std::uint64_t block_bytes_needed(BlockLocation block);
+
+// Every finding in the bytes of a block that passed check_block_location
+// (bytes holds its records; the first available of them came from the file):
+// line ends inside label and site texts, NUL bytes, number fields that hold
+// no number or one that is not finite; and as warnings site records without a
+// colon and negative coefficients. Beyond 20 findings a block gets one line
+// that counts the rest.
+void check_block_bytes(std::span<const char> bytes, std::size_t available, BlockLocation block,
+                       const std::string& name, DataFindings& findings);
+
 // Whether the block of a nuclide lies wholly inside the file, has a form count
-// of 0..10 (what the arrays hold) and is made of 61-byte records (its label and
-// site records hold no line end in their text); a problem names the file by shown.
+// of 0..10 (what the arrays hold), is made of 61-byte records (its label and
+// site records hold no line end in their text) of text, and its number fields
+// hold numbers; the first problem names the file by shown. The block is read in
+// one read.
 std::optional<DataProblem> check_risk_block(RecordFile& file, const std::filesystem::path& shown,
                                             BlockLocation block);
 
