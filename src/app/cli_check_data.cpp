@@ -1,11 +1,16 @@
 #include "app/cli_check_data.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "refdata/data_folder.h"
@@ -21,22 +26,118 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Each problem once, in the order found.
+// Each problem once, in the order found; warnings apart.
 class Findings {
   public:
     void add(const std::string& message) {
         if (seen_.insert(message).second) lines_.push_back(message);
     }
     void add(const DataProblem& problem) { add(utf8_of(problem.message)); }
+    void warn(const std::string& message) {
+        if (seen_.insert(message).second) warnings_.push_back(message);
+    }
+    void add_all(const DataFindings& found, const std::string& prefix = "") {
+        for (const DataProblem& p : found.damage) add(prefix + utf8_of(p.message));
+        for (const DataProblem& p : found.warnings) warn(prefix + utf8_of(p.message));
+    }
     const std::vector<std::string>& lines() const { return lines_; }
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
   private:
     std::vector<std::string> lines_;
+    std::vector<std::string> warnings_;
     std::set<std::string> seen_;
 };
 
 std::string shown(const fs::path& path, const fs::path& data) {
     return shown_path(path, data).generic_string();
+}
+
+struct InFileOrder {
+    bool operator()(const BlockLocation& a, const BlockLocation& b) const {
+        return std::pair(a.first_record, a.form_count) < std::pair(b.first_record, b.form_count);
+    }
+};
+
+// The bytes of a risk file read front to back once, whatever blocks are asked
+// for, as long as they are asked for in the order of their first records.
+class SequentialRecords {
+  public:
+    explicit SequentialRecords(RecordFile& file) : file_(file) {}
+
+    // Records first .. first + count - 1, and how many of their bytes the file held.
+    std::span<const char> records(std::int64_t first, std::int64_t count, std::size_t& available) {
+        // Records before first are done with.
+        if (first > start_) {
+            const std::int64_t drop = std::min(first, end_) - start_;
+            buffer_.erase(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(drop * Length));
+            held_ -= std::min(held_, std::size_t(drop * Length));
+            start_ += drop;
+            if (end_ < first) start_ = end_ = first;
+        }
+        while (end_ < first + count) {
+            const std::int64_t chunk = std::max<std::int64_t>(first + count - end_, ChunkRecords);
+            const std::size_t at = buffer_.size();
+            buffer_.resize(at + std::size_t(chunk * Length));
+            const std::size_t got = file_.read_records(
+                end_, chunk, std::span<char>(buffer_).subspan(at, std::size_t(chunk * Length)));
+            // Bytes past the end of the file are zeros and not counted as held.
+            if (held_ == at) held_ += got;
+            end_ += chunk;
+            if (got < std::size_t(chunk * Length)) break;
+        }
+        const std::size_t offset = std::size_t((first - start_) * Length);
+        available = held_ > offset ? held_ - offset : 0;
+        return std::span<const char>(buffer_).subspan(offset, std::size_t(count * Length));
+    }
+
+  private:
+    static constexpr std::int64_t Length = RiskRecordLength;
+    static constexpr std::int64_t ChunkRecords = 16384;  // about 1 MB a read
+    RecordFile& file_;
+    std::vector<char> buffer_;  // records start_ .. end_ - 1
+    std::int64_t start_ = 1, end_ = 1;
+    std::size_t held_ = 0;  // bytes of buffer_ that came from the file
+};
+
+struct IndexEntry {
+    std::string where;  // "DATA/RskInd.NDX: record 5 (Am-241)"
+    NuclideIndexRecord record;
+};
+
+// The blocks of every index entry in one risk file, each read once in file
+// order; the findings are listed in index order.
+void check_route_blocks(const std::vector<IndexEntry>& entries, IntakeRoute route,
+                        const fs::path& path, const std::string& name, Findings& findings) {
+    RecordFile file(path, RiskRecordLength);
+    std::vector<std::optional<DataProblem>> placed(entries.size());
+    std::map<BlockLocation, DataFindings, InFileOrder> blocks;
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const BlockLocation block = block_location(entries[e].record, route);
+        placed[e] =
+            check_block_location(file.is_open(), file.failure(), file.size_in_bytes(), name, block);
+        if (!placed[e] && block.form_count > 0) blocks.emplace(block, DataFindings());
+    }
+    SequentialRecords reader(file);
+    for (auto& [block, found] : blocks) {
+        std::size_t available = 0;
+        const std::span<const char> bytes = reader.records(
+            block.first_record, std::int64_t(block.form_count) * RecordsPerForm, available);
+        if (!file.failure().empty()) {
+            found.damage.push_back({name + ": " + file.failure() + "."});
+            continue;
+        }
+        check_block_bytes(bytes, available, block, name, found);
+    }
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const std::string prefix = entries[e].where + ": ";
+        if (placed[e]) {
+            findings.add(prefix + utf8_of(placed[e]->message));
+            continue;
+        }
+        const auto found = blocks.find(block_location(entries[e].record, route));
+        if (found != blocks.end()) findings.add_all(found->second, prefix);
+    }
 }
 
 // Every record of the index: its name, its order, and its block in each risk
@@ -54,21 +155,15 @@ int check_index_records(const DataFiles& files, const fs::path& data, bool inhal
         present = error ? 0 : static_cast<int>(size / IndexRecordLength);
     }
     NuclideIndex index(files.index);
-    RecordFile inhalation(files.inhalation, RiskRecordLength);
-    RecordFile ingestion(files.ingestion, RiskRecordLength);
-    struct Route {
-        IntakeRoute route;
-        RecordFile& file;
-        std::string shown;
-        bool usable;
-    };
-    const Route routes[] = {
-        {IntakeRoute::Inhalation, inhalation, shown(files.inhalation, data), inhalation_usable},
-        {IntakeRoute::Ingestion, ingestion, shown(files.ingestion, data), ingestion_usable}};
+    std::vector<IndexEntry> entries;
     std::string previous;
     int checked = 0;
     for (int n = 1; n <= present; ++n) {
         const NuclideIndexRecord record = index.read_record(n);
+        if (!index.failure().empty()) {
+            findings.add(index_name + ": " + index.failure() + ".");
+            return checked;
+        }
         const std::string name = record.nuclide_name();
         const std::string where =
             index_name + ": record " + std::to_string(n) + " (" + utf8_of(name) + ")";
@@ -79,12 +174,15 @@ int check_index_records(const DataFiles& files, const fs::path& data, bool inhal
                          "\" of record " + std::to_string(n - 1) + ".");
         }
         previous = name;
-        for (const Route& r : routes) {
-            if (!r.usable) continue;
-            if (auto problem = check_risk_block(r.file, r.shown, block_location(record, r.route))) {
-                findings.add(where + ": " + utf8_of(problem->message));
-            }
-        }
+        entries.push_back({where, record});
+    }
+    if (inhalation_usable) {
+        check_route_blocks(entries, IntakeRoute::Inhalation, files.inhalation,
+                           shown(files.inhalation, data), findings);
+    }
+    if (ingestion_usable) {
+        check_route_blocks(entries, IntakeRoute::Ingestion, files.ingestion,
+                           shown(files.ingestion, data), findings);
     }
     return checked;
 }
@@ -125,14 +223,10 @@ int run_check_data(const CheckDataOptions& options, CommandContext& context) {
 
     int records_checked = 0;
     if (folder_found && usable(files.life_table, found.file_problems.life_table)) {
-        const Loaded<LifeTable> life =
-            load_life_table(files.life_table, shown(files.life_table, data));
-        if (const DataProblem* problem = life.problem()) findings.add(*problem);
+        findings.add_all(check_life_table(files.life_table, shown(files.life_table, data)));
     }
     if (folder_found && usable(files.intake_rates, found.file_problems.intake_rates)) {
-        const Loaded<IntakeRateTable> rates =
-            load_intake_rates(files.intake_rates, shown(files.intake_rates, data));
-        if (const DataProblem* problem = rates.problem()) findings.add(*problem);
+        findings.add_all(check_intake_rates(files.intake_rates, shown(files.intake_rates, data)));
     }
     const bool inhalation_usable =
         folder_found && usable(files.inhalation, found.file_problems.inhalation);
@@ -146,10 +240,16 @@ int run_check_data(const CheckDataOptions& options, CommandContext& context) {
     std::ostream& out = context.out;
     const std::vector<std::string>& lines = findings.lines();
     for (const std::string& line : lines) out << line << "\n";
+    const std::vector<std::string>& warnings = findings.warnings();
+    for (const std::string& line : warnings) out << "warning: " << line << "\n";
     if (lines.empty()) {
         out << "pellion check-data: " << data.string() << ": no problems in " << records_checked
             << " index records, their blocks in both risk files, the life table and the "
-               "intake rates.\n";
+               "intake rates";
+        if (!warnings.empty()) {
+            out << "; " << warnings.size() << (warnings.size() == 1 ? " warning" : " warnings");
+        }
+        out << ".\n";
     } else {
         out << "pellion check-data: " << data.string() << ": " << lines.size()
             << (lines.size() == 1 ? " problem" : " problems") << " found.\n";

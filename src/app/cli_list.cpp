@@ -38,6 +38,15 @@ int run_list(const ListOptions& options, CommandContext& context) {
         text += name;
         text += counts;
     }
+    if (!index.failure().empty()) {
+        context.err << "pellion list: the reference data cannot be used: "
+                    << data_problem_text(
+                           {shown_path(found.files.index, options.data).generic_string() + ": " +
+                            index.failure() + "."},
+                           options.data)
+                    << "\n";
+        return ExitDataProblem;
+    }
     context.out << text;
     return checked_output_status(context, "list", ExitSuccess);
 }

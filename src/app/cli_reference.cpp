@@ -81,6 +81,11 @@ std::variant<NuclideBlock, CommandFailure> load_nuclide_block(const ReferenceTab
                                                               std::string_view typed) {
     NuclideIndex index(reference.files.index);
     std::variant<FoundNuclide, std::string> found = find_typed_nuclide(index, typed);
+    if (!index.failure().empty()) {
+        return unusable({shown_path(reference.files.index, data).generic_string() + ": " +
+                         index.failure() + "."},
+                        data);
+    }
     if (std::string* message = std::get_if<std::string>(&found)) {
         return CommandFailure{ExitUsage, std::move(*message)};
     }

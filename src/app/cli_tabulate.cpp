@@ -44,12 +44,14 @@ struct NuclideWorker {
     RecordFile risk_file;
     std::optional<RiskBlock> block;
     NuclideCurves curves;
+    std::optional<BlockLocation> fitted;  // where block and curves came from
 };
 
 // A nuclide's text, or why it was left out.
 struct NuclideText {
     std::string text;
     std::optional<std::string> problem;  // UTF-8
+    bool unreadable = false;             // the problem is a failed open or read
 };
 
 }  // namespace
@@ -138,6 +140,15 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
         }
     }
 
+    const auto unusable = [&](const DataProblem& problem) {
+        err << "pellion tabulate: the reference data cannot be used: "
+            << data_problem_text(problem, options.data) << "\n";
+        return ExitDataProblem;
+    };
+    const auto unreadable = [&](const fs::path& path, const std::string& failure) {
+        return unusable({shown_path(path, options.data).generic_string() + ": " + failure + "."});
+    };
+
     NuclideIndex index(data.files.index);
     std::vector<FoundNuclide> chosen;
     if (options.all) {
@@ -156,7 +167,28 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
             }
             chosen.push_back(std::get<FoundNuclide>(std::move(found)));
         }
+        if (!index.failure().empty()) return unreadable(data.files.index, index.failure());
         if (unknown) return ExitUsage;
+    }
+    if (!index.failure().empty()) return unreadable(data.files.index, index.failure());
+
+    const fs::path& risk_path =
+        options.route == IntakeRoute::Inhalation ? data.files.inhalation : data.files.ingestion;
+    // A handle on the risk file per worker, the first before any output is
+    // opened; should the system refuse more handles, fewer workers do the work.
+    std::vector<NuclideWorker> workers;
+    const int wanted = std::clamp(options.jobs, 1, std::max(int(chosen.size()), 1));
+    workers.reserve(std::size_t(wanted));
+    for (int w = 0; w < wanted; ++w) {
+        workers.push_back(
+            {RecordFile(risk_path, RiskRecordLength), std::nullopt, NuclideCurves(), std::nullopt});
+        if (w > 0 && !workers.back().risk_file.is_open()) {
+            workers.pop_back();
+            break;
+        }
+    }
+    if (!workers.front().risk_file.is_open()) {
+        return unreadable(risk_path, workers.front().risk_file.failure());
     }
 
     OutputTarget target(context.out);
@@ -165,8 +197,6 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
         if (!target.open_file(options.output, options.force, error)) return refuse(error);
     }
 
-    const fs::path& risk_path =
-        options.route == IntakeRoute::Inhalation ? data.files.inhalation : data.files.ingestion;
     const fs::path risk_shown = shown_path(risk_path, options.data);
     const PopulationCurves population_curves(*population);
     std::vector<RangeWeights> weights;
@@ -175,33 +205,32 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     }
     const std::string date_line = report_date_line(context.clock.now());
 
-    // A handle on the risk file per worker; should the system refuse more
-    // handles, fewer workers do the work.
-    std::vector<NuclideWorker> workers;
-    const int wanted = std::clamp(options.jobs, 1, std::max(int(chosen.size()), 1));
-    workers.reserve(std::size_t(wanted));
-    for (int w = 0; w < wanted; ++w) {
-        workers.push_back({RecordFile(risk_path, RiskRecordLength), std::nullopt, NuclideCurves()});
-        if (w > 0 && !workers.back().risk_file.is_open()) {
-            workers.pop_back();
-            break;
-        }
-    }
-
     const auto make = [&](NuclideWorker& worker, int i, NuclideText& out) {
         const FoundNuclide& nuclide = chosen[std::size_t(i)];
         out.text.clear();
         out.problem.reset();
-        Loaded<RiskBlock> block = load_risk_block(
-            worker.risk_file, risk_shown, block_location(nuclide.record, options.route),
-            worker.block ? std::move(*worker.block) : RiskBlock());
-        if (const DataProblem* problem = block.problem()) {
-            out.problem = utf8_of(problem->message);
-            return;
+        out.unreadable = false;
+        const BlockLocation location = block_location(nuclide.record, options.route);
+        // Index entries that share a block follow each other; the block and its
+        // fitted curves are still there.
+        const bool same = worker.block && worker.fitted &&
+                          worker.fitted->first_record == location.first_record &&
+                          worker.fitted->form_count == location.form_count;
+        if (!same) {
+            worker.fitted.reset();
+            Loaded<RiskBlock> block =
+                load_risk_block(worker.risk_file, risk_shown, location,
+                                worker.block ? std::move(*worker.block) : RiskBlock());
+            if (const DataProblem* problem = block.problem()) {
+                out.problem = utf8_of(problem->message);
+                out.unreadable = !worker.risk_file.failure().empty();
+                return;
+            }
+            worker.curves.fit(options.route, *block, population_curves);
+            worker.block = std::move(*block);
+            worker.fitted = location;
         }
-        NuclideFacts facts = nuclide_facts(nuclide.name, options.route, *block);
-        worker.curves.fit(options.route, *block, population_curves);
-        worker.block = std::move(*block);
+        NuclideFacts facts = nuclide_facts(nuclide.name, options.route, *worker.block);
         const NuclideTables tables = nuclide_tables(std::move(facts), worker.curves, weights);
         append_nuclide_text(out.text, options.format, tables, date_line);
     };
@@ -212,6 +241,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     buffer.reserve(BufferSize);
     buffer += frame.head;
     bool damaged = false;
+    bool unread = false;
     bool written = false;
     const bool progress = context.progress && options.all;
     const auto take = [&](int i, NuclideText& made) {
@@ -225,6 +255,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
             err << "pellion tabulate: " << utf8_of(nuclide.name) << " left out: " << *made.problem
                 << "\n";
             damaged = true;
+            unread = unread || made.unreadable;
             return;
         }
         if (written) buffer += frame.separator;
@@ -238,6 +269,15 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     for_each_in_order<NuclideText>(int(chosen.size()), std::span(workers), make, take);
 
     if (progress) err << "\r" << std::string(60, ' ') << "\r" << std::flush;
+    // Tables with a block that could not be read are not published at all; the
+    // unfinished target removes its temporary file.
+    if (unread) {
+        if (to_file) {
+            err << "pellion tabulate: " << options.output.string()
+                << " was not written, as the risk file could not be read.\n";
+        }
+        return ExitDataProblem;
+    }
     buffer += frame.tail;
     target.write(buffer);
     if (!target.finish()) {

@@ -111,6 +111,7 @@ class Dialogue {
   private:
     bool start();
     bool refuse_data(const DataProblem& problem);
+    DataProblem index_problem() const;
     void open_report();
     bool ask_nuclide();
     bool ask_route();
@@ -161,6 +162,7 @@ bool Dialogue::start() {
     if (data.problem) return refuse_data(*data.problem);
     files_ = data.files;
     index_.emplace(files_.index);
+    if (!index_->failure().empty()) return refuse_data(index_problem());
     Loaded<PopulationTables> population = load_population(files_, base_);
     if (const DataProblem* problem = population.problem()) return refuse_data(*problem);
     population_ = *population;
@@ -186,6 +188,10 @@ bool Dialogue::refuse_data(const DataProblem& problem) {
     console_.end_line();
     pause_for_key(console_, ExitKey);
     return false;
+}
+
+DataProblem Dialogue::index_problem() const {
+    return {shown_path(files_.index, base_).generic_string() + ": " + index_->failure() + "."};
 }
 
 void Dialogue::open_report() {
@@ -220,10 +226,18 @@ bool Dialogue::ask_nuclide() {
         console_.end_line();
         nuclide_ = normalise_nuclide(candidate);
         const int found = index_->find_nuclide(nuclide_);
-        if (found > 0) {
-            record_ = index_->read_record(found);
-            return true;
+        if (found > 0) record_ = index_->read_record(found);
+        if (!index_->failure().empty()) {
+            // A record that could not be read is no answer either way.
+            console_.locate(11, 1);
+            print_message(console_, index_problem().message);
+            console_.end_line();
+            pause_for_key(console_, ContinueKey);
+            no_report_reason_ = "the nuclide index could not be read";
+            exit_code_ = 1;
+            return false;
         }
+        if (found > 0) return true;
         console_.locate(11, 1);
         console_.print_text(" Entry is not a valid nuclide.");
         console_.end_line();

@@ -48,6 +48,9 @@ class NuclideIndex {
     explicit NuclideIndex(const std::filesystem::path& path);
 
     bool is_open() const { return file_.is_open(); }
+    // Why the index could not be opened or a read of it failed; a record it
+    // could not read reads as zeros. Empty while every read succeeded.
+    const std::string& failure() const { return file_.failure(); }
 
     // Binary search over records 1..733: the record number of key, or 0.
     int find_nuclide(std::string_view key);
