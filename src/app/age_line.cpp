@@ -92,6 +92,12 @@ std::string problem_text(const RangeProblem& problem) {
                    std::string(sex_of(problem.gender)) + " over ages " +
                    std::to_string(problem.range.initial_age) + " to " +
                    std::to_string(problem.range.final_age) + " in the reference tables";
+        case RangeProblem::Kind::Overflow:
+            return "The intake of " + std::string(noun_of(problem.medium)) + " by " +
+                   std::string(sex_of(problem.gender)) + " over ages " +
+                   std::to_string(problem.range.initial_age) + " to " +
+                   std::to_string(problem.range.final_age) +
+                   " overflows; the life table or the intake rates are damaged";
     }
     return problem_text(AgeLineProblem::OutsideGrid);
 }

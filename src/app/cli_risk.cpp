@@ -162,7 +162,8 @@ int run_risk(const RiskOptions& options, CommandContext& context) {
     const ReferenceTables& tables = std::get<ReferenceTables>(reference);
     if (auto problem =
             range_problem(tables.population, options.route, ages.initial_age, ages.final_age)) {
-        return refuse("--ages \"" + options.age_line + "\": " + problem_text(*problem));
+        const int status = refuse("--ages \"" + options.age_line + "\": " + problem_text(*problem));
+        return problem->kind == RangeProblem::Kind::Overflow ? ExitDataProblem : status;
     }
     std::variant<NuclideBlock, CommandFailure> loaded =
         load_nuclide_block(tables, options.data, options.route, options.nuclide);

@@ -136,7 +136,9 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
         const AgeRange ages = ranges[r];
         if (auto problem =
                 range_problem(*population, options.route, ages.initial_age, ages.final_age)) {
-            return refuse("--ages \"" + options.age_lines[r] + "\": " + problem_text(*problem));
+            const int status =
+                refuse("--ages \"" + options.age_lines[r] + "\": " + problem_text(*problem));
+            return problem->kind == RangeProblem::Kind::Overflow ? ExitDataProblem : status;
         }
     }
 

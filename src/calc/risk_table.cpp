@@ -118,8 +118,12 @@ std::optional<RangeProblem> range_problem(const PopulationTables& population, In
                 weight[a] = rate[a] * survival[a];
                 intake[a] = survival[a] * DaysPerYear * rate[a];
             }
-            if (!usable(period_integral(x, weight, i0, ib)) ||
-                !usable(period_integral(x, intake, i0, ib))) {
+            const double weighted = period_integral(x, weight, i0, ib);
+            const double taken = period_integral(x, intake, i0, ib);
+            if (std::isinf(weighted) || std::isinf(taken)) {
+                return RangeProblem{RangeProblem::Kind::Overflow, range, gender, medium};
+            }
+            if (!usable(weighted) || !usable(taken)) {
                 return RangeProblem{RangeProblem::Kind::NoIntake, range, gender, medium};
             }
         }

@@ -57,11 +57,13 @@ RiskTable risk_table(const RiskBlock& block, int form, const PopulationTables& p
 // of a sex alive at the initial age, or no intake of a medium by a sex over
 // the range, which would make every value 0 / 0.
 struct RangeProblem {
-    enum class Kind { AgesOutsideGrid, NobodyAlive, NoIntake };
+    // Overflow: the tables give an intake too large for a real number, which
+    // only damaged reference data do.
+    enum class Kind { AgesOutsideGrid, NobodyAlive, NoIntake, Overflow };
     Kind kind = Kind::AgesOutsideGrid;
     AgeRange range;
-    Gender gender = Male;         // NobodyAlive, NoIntake
-    Medium medium = Medium::Air;  // NoIntake
+    Gender gender = Male;         // NobodyAlive, NoIntake, Overflow
+    Medium medium = Medium::Air;  // NoIntake, Overflow
     bool operator==(const RangeProblem&) const = default;
 };
 

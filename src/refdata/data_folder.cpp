@@ -1,11 +1,11 @@
 #include "refdata/data_folder.h"
 
-#include <fstream>
 #include <initializer_list>
 #include <system_error>
 
 #include "refdata/nuclide_index.h"
 #include "refdata/population.h"
+#include "refdata/source_file.h"
 #include "refdata/tables.h"
 
 namespace pellion {
@@ -98,8 +98,9 @@ Found find_data_file(const fs::path& base, const fs::path& folder, const Expecte
     } else if (!fs::is_regular_file(status)) {
         found.problem = DataProblem{name + ": is not a regular file; expected " +
                                     std::string(expected.what) + "."};
-    } else if (std::ifstream probe(found.path, std::ios::in | std::ios::binary); !probe.is_open()) {
-        found.problem = DataProblem{name + ": cannot be opened for reading."};
+    } else if (const SourceFile probe(found.path); !probe.is_open()) {
+        // Opened without waiting, so a FIFO put in its place since cannot block.
+        found.problem = DataProblem{name + ": " + probe.problem() + "."};
     }
     return found;
 }
