@@ -267,6 +267,34 @@ void BM_OneJobAgainstBaseline(benchmark::State& state) {
     state.SetLabel(route);
 }
 BENCHMARK(BM_OneJobAgainstBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same command of this build and of the earlier one, alternately, each as a
+// process: tabulate --jobs 1 of a route (Arg 0, 1), or check-data (Arg 2),
+// which reads every block of both risk files. An earlier build without --jobs
+// runs one thread anyway.
+void BM_SameCommandAgainstBaseline(benchmark::State& state) {
+    if (!have_sample(state)) return;
+    const bool check = state.range(0) == 2;
+    const std::vector<std::string> args =
+        check ? std::vector<std::string>{"check-data", "--data", sample_data().folder.string()}
+              : tabulate_arguments(route_word(state), 1, 1);
+    double base = 0, now = 0;
+    for (auto _ : state) {
+        const ProcessRun earlier = run_process(PELLION_BENCH_BASELINE, args);
+        const ProcessRun current = run_process(PELLION_BINARY, args);
+        if (earlier.seconds < 0 || current.seconds < 0) state.SkipWithError("a run failed");
+        base += earlier.seconds;
+        now += current.seconds;
+    }
+    state.counters["speedup"] = base / now;
+    state.SetLabel(check ? "check-data" : route_word(state));
+}
+BENCHMARK(BM_SameCommandAgainstBaseline)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 #endif
 
 }  // namespace

@@ -21,6 +21,26 @@ void BM_LoadRiskBlockTenForms(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadRiskBlockTenForms)->Unit(benchmark::kMillisecond);
 
+// The same block checked as a run loads it: one read, its text records and
+// every number field checked from memory, filled as it is checked.
+void BM_LoadCheckedRiskBlockTenForms(benchmark::State& state) {
+    fixture::TempDir dir;
+    fixture::write_file(dir / "KARVOING.RSK", fixture::block_records(MaxForms));
+    RecordFile file(dir / "KARVOING.RSK", RiskRecordLength);
+    RiskBlock storage;
+    for (auto _ : state) {
+        Loaded<RiskBlock> block =
+            load_risk_block(file, "DATA/KARVOING.RSK", {1, MaxForms}, std::move(storage));
+        if (!block) {
+            state.SkipWithError(block.problem()->message.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(block->mortality.at(111, 14, 10, 2));
+        storage = std::move(*block);
+    }
+}
+BENCHMARK(BM_LoadCheckedRiskBlockTenForms)->Unit(benchmark::kMillisecond);
+
 void BM_FindNuclide(benchmark::State& state) {
     fixture::TempDir dir;
     const auto names = fixture::index_names();

@@ -1,6 +1,8 @@
 // The risk-block loader on any risk-file bytes, with any first record and form
 // count from the input: checked, and also read unchecked (the reader clamps the
 // count to what the arrays hold).
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -33,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::InputReader input(data, size);
     const auto first = input.value<std::int32_t>();
     const auto count = static_cast<std::int8_t>(input.byte());
-    const auto path = fuzz::scratch_file("KARVOING.RSK", input.rest());
+    const std::string_view bytes = input.rest();
+    const auto path = fuzz::scratch_file("KARVOING.RSK", bytes);
     // One block's memory for every input, as tabulate --all reads its blocks.
     static RiskBlock storage;
 
@@ -52,6 +55,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::uint64_t last =
                     std::uint64_t(first) + std::uint64_t(RecordsPerForm) * count - 1;
                 FUZZ_CHECK((last - 1) * RiskRecordLength < file.size_in_bytes());
+            }
+            // Every number of a loaded block is finite, and the full check of
+            // the same bytes finds no damage.
+            for (int f = 1; f <= count; ++f)
+                for (int s = 1; s <= SiteCount; ++s)
+                    for (int k = 1; k <= AgeRowCount; ++k)
+                        for (const Gender g : {Male, Female}) {
+                            FUZZ_CHECK(std::isfinite(block->mortality.at(k, s, f, g)));
+                            FUZZ_CHECK(std::isfinite(block->morbidity.at(k, s, f, g)));
+                        }
+            if (count > 0) {
+                std::string records(std::size_t(count) * RecordsPerForm * RiskRecordLength, '\0');
+                const std::uint64_t at = (std::uint64_t(first) - 1) * RiskRecordLength;
+                const std::size_t available =
+                    std::size_t(std::min<std::uint64_t>(records.size(), bytes.size() - at));
+                records.replace(0, available, bytes.substr(std::size_t(at), available));
+                DataFindings found;
+                check_block_bytes(records, available, {first, count}, "DATA/KARVOING.RSK", found);
+                FUZZ_CHECK(found.damage.empty());
             }
             storage = std::move(*block);
         }

@@ -142,6 +142,15 @@ int main(int argc, char** argv) {
     tables.add(usage);
     tables.add(life.substr(0, life.size() / 2));
 
+    // Route, file (high bit: cut there and append), offset, the bytes put in.
+    Corpus whole(root, "fuzz_read_and_tabulate");
+    whole.add(std::string("\x01\x01", 2) + bytes_of(std::uint32_t{3 * 61 + 3}) + "  1.0E+400");
+    whole.add(std::string("\x00\x02", 2) + bytes_of(std::uint32_t{61 + 2}) + std::string(4, '\0'));
+    whole.add(std::string("\x00\x03", 2) + bytes_of(std::uint32_t{400}) + "abc");
+    whole.add(std::string("\x01\x04", 2) + bytes_of(std::uint32_t{900}) + "-1.5");
+    whole.add(std::string("\x01\x00", 2) + bytes_of(std::uint32_t{17}) + "       2");
+    whole.add(std::string("\x00\x82", 2) + bytes_of(std::uint32_t{5000}));
+
     Corpus console(root, "fuzz_console");
     console.add(std::string("\0\0\x09\x34", 4) + "\x01" + "a" + "x\x08" + "Am-241\r");
     console.add(std::string("\0\0\x0d\x01\x00", 5) + "5, 25\r" + "\xfc\x48" + "\xfd" + " \r");
