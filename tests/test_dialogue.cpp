@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/dialogue.h"
+#include "refdata/source_file.h"
 #include "small_data_set.h"
 #include "test_files.h"
 #include "textio/scripted_backend.h"
@@ -575,6 +576,75 @@ TEST_F(DialogueTest, DamagedBlockEndsTheRunWithoutAReport) {
     EXPECT_FALSE(result_.report);
     EXPECT_TRUE(fs::is_empty(output()));
     EXPECT_TRUE(desktop_.opened.empty());
+}
+
+// Fails the opens of one file from the Nth on, or (N = 0) its reads, as an
+// I/O error would.
+class FailingFile : public FileReading {
+  public:
+    FailingFile(std::string name, int failing_open)
+        : name_(std::move(name)), failing_open_(failing_open) {}
+    ReadHandle open(const fs::path& path, std::string& reason) override {
+        const bool watched = path.filename() == name_;
+        if (watched && failing_open_ > 0 && ++opens_ >= failing_open_) {
+            reason = "Input/output error";
+            return NoReadHandle;
+        }
+        const ReadHandle handle = FileReading::open(path, reason);
+        if (watched || handle == handle_) handle_ = watched ? handle : NoReadHandle;
+        return handle;
+    }
+    std::int64_t read_at(ReadHandle handle, std::uint64_t offset, std::span<char> out,
+                         std::string& reason) override {
+        if (handle != handle_) return FileReading::read_at(handle, offset, out, reason);
+        reason = "Input/output error";
+        return -1;
+    }
+
+  private:
+    std::string name_;
+    int failing_open_;
+    int opens_ = 0;
+    ReadHandle handle_ = NoReadHandle;
+};
+
+// A failed open or read is told like damage, where the file is needed, and
+// publishes no report.
+TEST_F(DialogueTest, AFileThatCannotBeReadEndsTheRunWithoutAReport) {
+    struct Case {
+        const char* file;
+        int failing_open;
+        std::string typed;  // up to the key wait after the message
+        int row;
+        const char* told;
+    };
+    const std::vector<Case> cases = {
+        {"RskInd.NDX", 1, "", 9, "DATA/RskInd.NDX: cannot be opened for reading (Input/output"},
+        // The index passes the look at start, then cannot be opened.
+        {"RskInd.NDX", 2, "", 9, "DATA/RskInd.NDX: cannot be opened for reading (Input/output"},
+        {"RskInd.NDX", 0, "am-241\r", 11, "DATA/RskInd.NDX: cannot be read (Input/output"},
+        {"KARVOINH.RSK", 2, "am-241\rh\r", 13,
+         "DATA/KARVOINH.RSK: cannot be opened for reading (Input/output"},
+        {"KARVOINH.RSK", 0, "am-241\rh\r", 13, "DATA/KARVOINH.RSK: cannot be read (Input/output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        empty_output();
+        FailingFile failing(c.file, c.failing_open);
+        UseFileReading use(failing);
+        ASSERT_FALSE(run(c.typed));
+        std::string shown;
+        for (int r = c.row; r <= c.row + 3; ++r) shown += console().row_text(r);
+        EXPECT_NE(shown.find(c.told), std::string::npos) << shown;
+
+        ASSERT_TRUE(run(c.typed + "  "));
+        EXPECT_EQ(result_.exit_code, 1);
+        EXPECT_FALSE(result_.report);
+        EXPECT_TRUE(desktop_.opened.empty());
+        for (const auto& entry : fs::directory_iterator(output())) {
+            EXPECT_EQ(fs::file_size(entry.path()), 0u) << entry.path();
+        }
+    }
 }
 
 TEST_F(DialogueTest, TheSameNuclideIsSoundForTheOtherRoute) {
