@@ -2,7 +2,10 @@
 // the file named, nothing published and an existing output left as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,53 @@ TEST(CliDamage, CheckDataListsDamagedFieldsAndWarnsOfDoubtfulOnes) {
         }
         fs::remove_all(base);
     }
+}
+
+// The program itself under strace, each of its reads of reference data failing
+// in turn with EIO: never a success, never a published output.
+TEST(CliDamage, EveryFailedReadOfTheProgramUnderStraceIsAnError) {
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "strace is not installed or may not trace here";
+    }
+    const fs::path base = temporary_folder("strace");
+    make_fixture(base);
+    const fs::path output = base / "tables.csv";
+    const std::string command = std::string(PELLION_BINARY) +
+                                " tabulate Am-241 --route h --ages 5,25 --format csv --jobs 1 "
+                                "--data '" +
+                                base.string() + "' --output '" + output.string() + "'";
+    // Which reads are the program's own: those after it first opens a file of DATA.
+    const fs::path log = base / "strace.log";
+    ASSERT_EQ(std::system(("strace -f -e trace=openat,pread64 -o '" + log.string() + "' " +
+                           command + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    ASSERT_TRUE(fs::exists(output));
+    fs::remove(output);
+    int before = 0, reads = 0;
+    bool data_opened = false;
+    std::istringstream lines(read_file(log));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("openat(") != std::string::npos && line.find("/DATA/") != std::string::npos)
+            data_opened = true;
+        if (line.find("pread64(") == std::string::npos) continue;
+        ++(data_opened ? reads : before);
+    }
+    ASSERT_GT(reads, 4);
+    for (int n = before + 1; n <= before + reads; ++n) {
+        SCOPED_TRACE(n);
+        const fs::path err = base / "err.txt";
+        const int status = std::system(
+            ("strace -f -o /dev/null -e inject=pread64:error=EIO:when=" + std::to_string(n) + " " +
+             command + " >/dev/null 2>'" + err.string() + "'")
+                .c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(read_file(err).find("cannot be read (Input/output error)"), std::string::npos)
+            << read_file(err);
+        EXPECT_FALSE(fs::exists(output));
+    }
+    fs::remove_all(base);
 }
 
 }  // namespace

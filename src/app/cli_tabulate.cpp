@@ -226,6 +226,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
             if (const DataProblem* problem = block.problem()) {
                 out.problem = utf8_of(problem->message);
                 out.unreadable = !worker.risk_file.failure().empty();
+                worker.risk_file.clear_failure();
                 return;
             }
             worker.curves.fit(options.route, *block, population_curves);

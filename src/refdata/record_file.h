@@ -24,6 +24,11 @@ class RecordFile {
     // worded to follow the file's name ("cannot be read (Input/output error)");
     // empty while every read succeeded. A failed read gives zeros.
     const std::string& failure() const { return failure_; }
+    // Forgets a failed read once it was reported, so that the next reads are
+    // judged on their own; a file that is not open stays failed.
+    void clear_failure() {
+        if (is_open()) failure_.clear();
+    }
 
     // Record n (from 1) into out (record_length bytes), zero-filled past the end.
     // An unopened file leaves out unchanged. Returns the bytes that existed.
