@@ -89,17 +89,23 @@ class BlockScan {
                 if (out) out->site_names[s] = site_name(site_text);
                 for (int k = 1; k <= AgeRowCount && more(); ++k) {
                     const std::int64_t number = site + k;
-                    if (!check_text(number)) continue;
-                    const std::string_view age = record(number);
-                    const double mm = coefficient(number, age, MortalityMale);
-                    const double mf = coefficient(number, age, MortalityFemale);
-                    const double bm = coefficient(number, age, MorbidityMale);
-                    const double bf = coefficient(number, age, MorbidityFemale);
+                    const char* const age = record(number).data();
+                    const std::optional<double> mm = field_of(age, MortalityMale);
+                    const std::optional<double> mf = field_of(age, MortalityFemale);
+                    const std::optional<double> bm = field_of(age, MorbidityMale);
+                    const std::optional<double> bf = field_of(age, MorbidityFemale);
+                    if (!mm || !mf || !bm || !bf || !is_text(number)) [[unlikely]] {
+                        report_age_record(number);
+                        continue;
+                    }
                     if (out) {
-                        out->mortality.at(k, s, f, Male) = mm;
-                        out->mortality.at(k, s, f, Female) = mf;
-                        out->morbidity.at(k, s, f, Male) = bm;
-                        out->morbidity.at(k, s, f, Female) = bf;
+                        out->mortality.at(k, s, f, Male) = *mm;
+                        out->mortality.at(k, s, f, Female) = *mf;
+                        out->morbidity.at(k, s, f, Male) = *bm;
+                        out->morbidity.at(k, s, f, Female) = *bf;
+                    }
+                    if (all_ && (*mm < 0 || *mf < 0 || *bm < 0 || *bf < 0)) {
+                        warn_negatives(number);
                     }
                 }
             }
@@ -124,30 +130,46 @@ class BlockScan {
         return std::string_view(bytes_.data() + at, RiskRecordLength);
     }
 
+    static std::optional<double> field_of(const char* record, CoefficientField f) {
+        return field_to_number(std::string_view(record + f.offset, f.width));
+    }
+
     // Whether the text of the record holds no NUL byte (past the end of the
     // file, where it reads as zeros, it is not looked at).
-    bool check_text(std::int64_t number) {
+    bool is_text(std::int64_t number) const {
         const std::size_t at = std::size_t(number - block_.first_record) * RiskRecordLength;
         if (at >= available_) return true;
         const std::size_t length = std::min(RecordTextLength, available_ - at);
-        if (std::string_view(bytes_.data() + at, length).find('\0') == std::string_view::npos)
-            return true;
+        return std::string_view(bytes_.data() + at, length).find('\0') == std::string_view::npos;
+    }
+
+    bool check_text(std::int64_t number) {
+        if (is_text(number)) return true;
         damage(number, " holds NUL bytes; expected a record of text.");
         return false;
     }
 
-    double coefficient(std::int64_t number, std::string_view age, CoefficientField f) {
-        const std::string_view text = age.substr(f.offset, f.width);
-        const std::optional<double> value = field_to_number(text);
-        if (!value) {
-            damage(number, where(f) + field_damage_text(text) + ".");
-            return text_to_number(text);
+    // An age record that is not text, or each of its damaged fields.
+    [[gnu::cold, gnu::noinline]] void report_age_record(std::int64_t number) {
+        if (!check_text(number)) return;
+        const std::string_view age = record(number);
+        for (const CoefficientField f :
+             {MortalityMale, MortalityFemale, MorbidityMale, MorbidityFemale}) {
+            const std::string_view text = age.substr(f.offset, f.width);
+            if (!field_to_number(text)) damage(number, where(f) + field_damage_text(text) + ".");
         }
-        if (all_ && *value < 0) {
-            warn(number, where(f) + quoted_text(trim_blanks(text)) +
-                             " is negative; coefficients are expected to be 0 or more.");
+    }
+
+    [[gnu::cold, gnu::noinline]] void warn_negatives(std::int64_t number) {
+        const std::string_view age = record(number);
+        for (const CoefficientField f :
+             {MortalityMale, MortalityFemale, MorbidityMale, MorbidityFemale}) {
+            const std::string_view text = age.substr(f.offset, f.width);
+            if (*field_to_number(text) < 0) {
+                warn(number, where(f) + quoted_text(trim_blanks(text)) +
+                                 " is negative; coefficients are expected to be 0 or more.");
+            }
         }
-        return *value;
     }
 
     static std::string where(CoefficientField f) {
