@@ -90,21 +90,25 @@ class BlockScan {
                 for (int k = 1; k <= AgeRowCount && more(); ++k) {
                     const std::int64_t number = site + k;
                     const char* const age = record(number).data();
-                    const std::optional<double> mm = field_of(age, MortalityMale);
-                    const std::optional<double> mf = field_of(age, MortalityFemale);
-                    const std::optional<double> bm = field_of(age, MorbidityMale);
-                    const std::optional<double> bf = field_of(age, MorbidityFemale);
-                    if (!mm || !mf || !bm || !bf || !is_text(number)) [[unlikely]] {
+                    double mm, mf, bm, bf;
+                    // Every field is read, even after a damaged one.
+                    const bool male_mortality = field_of(age, MortalityMale, mm);
+                    const bool female_mortality = field_of(age, MortalityFemale, mf);
+                    const bool male_morbidity = field_of(age, MorbidityMale, bm);
+                    const bool female_morbidity = field_of(age, MorbidityFemale, bf);
+                    const bool read =
+                        male_mortality && female_mortality && male_morbidity && female_morbidity;
+                    if (!read || !is_text(number)) [[unlikely]] {
                         report_age_record(number);
                         continue;
                     }
                     if (out) {
-                        out->mortality.at(k, s, f, Male) = *mm;
-                        out->mortality.at(k, s, f, Female) = *mf;
-                        out->morbidity.at(k, s, f, Male) = *bm;
-                        out->morbidity.at(k, s, f, Female) = *bf;
+                        out->mortality.at(k, s, f, Male) = mm;
+                        out->mortality.at(k, s, f, Female) = mf;
+                        out->morbidity.at(k, s, f, Male) = bm;
+                        out->morbidity.at(k, s, f, Female) = bf;
                     }
-                    if (all_ && (*mm < 0 || *mf < 0 || *bm < 0 || *bf < 0)) {
+                    if (all_ && (mm < 0 || mf < 0 || bm < 0 || bf < 0)) {
                         warn_negatives(number);
                     }
                 }
@@ -130,8 +134,8 @@ class BlockScan {
         return std::string_view(bytes_.data() + at, RiskRecordLength);
     }
 
-    static std::optional<double> field_of(const char* record, CoefficientField f) {
-        return field_to_number(std::string_view(record + f.offset, f.width));
+    static bool field_of(const char* record, CoefficientField f, double& value) {
+        return field_to_number(std::string_view(record + f.offset, f.width), value);
     }
 
     // Whether the text of the record holds no NUL byte (past the end of the

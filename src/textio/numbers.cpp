@@ -350,18 +350,26 @@ double text_to_number(std::string_view text) {
     return scanned_value(scan_number(p, end));
 }
 
-std::optional<double> field_to_number(std::string_view field) {
+bool field_to_number(std::string_view field, double& value) {
     const char* p = field.data();
     const char* const end = p + field.size();
     while (p < end && *p == ' ') ++p;
-    if (p == end) return 0.0;
-    const ScannedNumber number = scan_number(p, end);
-    if (!number.has_digits || number.exponent_cut) return std::nullopt;
-    for (const char* rest = number.end; rest < end; ++rest) {
-        if (*rest != ' ') return std::nullopt;
+    if (p == end) {
+        value = 0.0;
+        return true;
     }
-    const double value = scanned_value(number);
-    if (!std::isfinite(value)) return std::nullopt;
+    const ScannedNumber number = scan_number(p, end);
+    if (!number.has_digits || number.exponent_cut) return false;
+    for (const char* rest = number.end; rest < end; ++rest) {
+        if (*rest != ' ') return false;
+    }
+    value = scanned_value(number);
+    return std::isfinite(value);
+}
+
+std::optional<double> field_to_number(std::string_view field) {
+    double value = 0.0;
+    if (!field_to_number(field, value)) return std::nullopt;
     return value;
 }
 

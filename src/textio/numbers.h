@@ -31,6 +31,8 @@ double text_to_number(std::string_view text);
 // ("5e"), and every control character (NUL, tab, CR, LF), which no field of text
 // holds. So is a value that is not finite ("1.0E+400"); an underflow reads as 0.
 std::optional<double> field_to_number(std::string_view field);
+// The same, for the hot loops of the readers: false when damaged, else value set.
+bool field_to_number(std::string_view field, double& value);
 
 // The default text of a number: a leading "-" or blank, at most 15 significant
 // digits, the exponent form where the plain form would need more, and one
