@@ -50,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::bit_cast<std::uint64_t>(*field) == std::bit_cast<std::uint64_t>(value));
         FUZZ_CHECK(std::isfinite(*field));
     }
+    // The check without the conversion agrees, sign included.
+    bool negative = true;
+    FUZZ_CHECK(field_is_number(text, negative) == field.has_value());
+    if (field) FUZZ_CHECK(negative == (*field < 0));
     if (only_blanks) FUZZ_CHECK(field && *field == 0.0);
     if (any_control || (!any_digit && !only_blanks)) FUZZ_CHECK(!field);
     FUZZ_CHECK(same_reading(field_to_number("  " + text + "  "), field));

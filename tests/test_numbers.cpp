@@ -105,6 +105,10 @@ TEST(FieldToNumber, ReadsCleanFieldsAndRefusesDamagedOnes) {
         {"-0", 0.0},
         {"1E-400", 0.0},  // underflow: the nearest real
         {"1E-99999", 0.0},
+        {"-1E-400", -0.0},  // no longer below 0
+        {"-4.9E-324", -4.9E-324},
+        {"1.7976931348623157E308", 1.7976931348623157E308},
+        {"-1.0E-300", -1.0E-300},
         {"", 0.0},
         {" ", 0.0},
         {"          ", 0.0},
@@ -112,6 +116,7 @@ TEST(FieldToNumber, ReadsCleanFieldsAndRefusesDamagedOnes) {
         {"1.0E+400", std::nullopt},
         {"-1.0E+400", std::nullopt},
         {"1E99999", std::nullopt},
+        {"1.8E308", std::nullopt},
         {"abc", std::nullopt},
         {"1.5E-3abc", std::nullopt},
         {"5e", std::nullopt},
@@ -146,7 +151,11 @@ TEST(FieldToNumber, ReadsCleanFieldsAndRefusesDamagedOnes) {
     for (const FieldCase& c : cases) {
         const std::optional<double> read = field_to_number(c.field);
         ASSERT_EQ(read.has_value(), c.value.has_value()) << '"' << c.field << '"';
+        // The check that converts only near the ends of the range agrees.
+        bool negative = true;
+        EXPECT_EQ(field_is_number(c.field, negative), read.has_value()) << '"' << c.field << '"';
         if (!read) continue;
+        EXPECT_EQ(negative, *read < 0) << '"' << c.field << '"';
         EXPECT_EQ(*read, *c.value) << '"' << c.field << '"';
         // A clean field reads exactly as the unchecked reader reads it.
         EXPECT_EQ(std::bit_cast<std::uint64_t>(*read),

@@ -90,14 +90,27 @@ class BlockScan {
                 for (int k = 1; k <= AgeRowCount && more(); ++k) {
                     const std::int64_t number = site + k;
                     const char* const age = record(number).data();
-                    double mm, mf, bm, bf;
-                    // Every field is read, even after a damaged one.
-                    const bool male_mortality = field_of(age, MortalityMale, mm);
-                    const bool female_mortality = field_of(age, MortalityFemale, mf);
-                    const bool male_morbidity = field_of(age, MorbidityMale, bm);
-                    const bool female_morbidity = field_of(age, MorbidityFemale, bf);
-                    const bool read =
-                        male_mortality && female_mortality && male_morbidity && female_morbidity;
+                    double mm = 0, mf = 0, bm = 0, bf = 0;
+                    bool read = true, negative = false;
+                    if (out) {
+                        // Every field is read, even after a damaged one.
+                        const bool male_mortality = field_of(age, MortalityMale, mm);
+                        const bool female_mortality = field_of(age, MortalityFemale, mf);
+                        const bool male_morbidity = field_of(age, MorbidityMale, bm);
+                        const bool female_morbidity = field_of(age, MorbidityFemale, bf);
+                        read = male_mortality && female_mortality && male_morbidity &&
+                               female_morbidity;
+                        negative = mm < 0 || mf < 0 || bm < 0 || bf < 0;
+                    } else {
+                        // Only whether each field holds a number, and its sign.
+                        for (const CoefficientField c :
+                             {MortalityMale, MortalityFemale, MorbidityMale, MorbidityFemale}) {
+                            bool below = false;
+                            read &=
+                                field_is_number(std::string_view(age + c.offset, c.width), below);
+                            negative |= below;
+                        }
+                    }
                     if (!read || !is_text(number)) [[unlikely]] {
                         report_age_record(number);
                         continue;
@@ -108,7 +121,7 @@ class BlockScan {
                         out->morbidity.at(k, s, f, Male) = bm;
                         out->morbidity.at(k, s, f, Female) = bf;
                     }
-                    if (all_ && (mm < 0 || mf < 0 || bm < 0 || bf < 0)) {
+                    if (all_ && negative) {
                         warn_negatives(number);
                     }
                 }

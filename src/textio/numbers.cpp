@@ -367,6 +367,58 @@ bool field_to_number(std::string_view field, double& value) {
     return std::isfinite(value);
 }
 
+bool field_is_number(std::string_view field, bool& negative) {
+    negative = false;
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    while (p < end && *p == ' ') ++p;
+    if (p == end) return true;
+    // The shape of the number and the decimal exponent of its leading digit,
+    // without its value.
+    const bool minus = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    std::int64_t magnitude = 0;
+    bool nonzero = false, any_digit = false;
+    for (; p < end && is_digit(*p); ++p) {
+        any_digit = true;
+        nonzero = nonzero || *p != '0';
+        magnitude += nonzero;
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && is_digit(*p); ++p) {
+            any_digit = true;
+            if (!nonzero) --magnitude;
+            nonzero = nonzero || *p != '0';
+        }
+    }
+    if (!any_digit) return false;
+    if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+        ++p;
+        bool exponent_negative = false;
+        if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
+        const char* const digits = p;
+        std::int64_t exponent = 0;
+        for (; p < end && is_digit(*p); ++p) {
+            exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), ExponentCap);
+        }
+        if (p == digits) return false;
+        magnitude += exponent_negative ? -exponent : exponent;
+    }
+    for (; p < end; ++p) {
+        if (*p != ' ') return false;
+    }
+    if (!nonzero) return true;
+    if (magnitude >= -300 && magnitude <= 300) {
+        negative = minus;
+        return true;
+    }
+    // Near the ends of the range of a double only the conversion can tell.
+    double value = 0.0;
+    if (!field_to_number(field, value)) return false;
+    negative = value < 0;
+    return true;
+}
+
 std::optional<double> field_to_number(std::string_view field) {
     double value = 0.0;
     if (!field_to_number(field, value)) return std::nullopt;

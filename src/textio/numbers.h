@@ -33,6 +33,9 @@ double text_to_number(std::string_view text);
 std::optional<double> field_to_number(std::string_view field);
 // The same, for the hot loops of the readers: false when damaged, else value set.
 bool field_to_number(std::string_view field, double& value);
+// Whether field_to_number accepts the field, and whether the value it reads is
+// below 0, mostly without converting it: for checks that need no values.
+bool field_is_number(std::string_view field, bool& negative);
 
 // The default text of a number: a leading "-" or blank, at most 15 significant
 // digits, the exponent form where the plain form would need more, and one
