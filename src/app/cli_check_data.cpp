@@ -67,13 +67,21 @@ class SequentialRecords {
 
     // Records first .. first + count - 1, and how many of their bytes the file held.
     std::span<const char> records(std::int64_t first, std::int64_t count, std::size_t& available) {
-        // Records before first are done with.
+        // Records before first are done with; their bytes are let go of once
+        // they are half the buffer, so that little is moved.
         if (first > start_) {
             const std::int64_t drop = std::min(first, end_) - start_;
-            buffer_.erase(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(drop * Length));
-            held_ -= std::min(held_, std::size_t(drop * Length));
+            skipped_ += std::size_t(drop * Length);
             start_ += drop;
-            if (end_ < first) start_ = end_ = first;
+            if (end_ < first) {
+                start_ = end_ = first;
+                skipped_ = held_ = 0;
+                buffer_.clear();
+            } else if (skipped_ > buffer_.size() / 2) {
+                buffer_.erase(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(skipped_));
+                held_ -= std::min(held_, skipped_);
+                skipped_ = 0;
+            }
         }
         while (end_ < first + count) {
             const std::int64_t chunk = std::max<std::int64_t>(first + count - end_, ChunkRecords);
@@ -86,7 +94,7 @@ class SequentialRecords {
             end_ += chunk;
             if (got < std::size_t(chunk * Length)) break;
         }
-        const std::size_t offset = std::size_t((first - start_) * Length);
+        const std::size_t offset = skipped_ + std::size_t((first - start_) * Length);
         available = held_ > offset ? held_ - offset : 0;
         return std::span<const char>(buffer_).subspan(offset, std::size_t(count * Length));
     }
@@ -95,7 +103,8 @@ class SequentialRecords {
     static constexpr std::int64_t Length = RiskRecordLength;
     static constexpr std::int64_t ChunkRecords = 16384;  // about 1 MB a read
     RecordFile& file_;
-    std::vector<char> buffer_;  // records start_ .. end_ - 1
+    std::vector<char> buffer_;  // from byte skipped_ on, records start_ .. end_ - 1
+    std::size_t skipped_ = 0;
     std::int64_t start_ = 1, end_ = 1;
     std::size_t held_ = 0;  // bytes of buffer_ that came from the file
 };

@@ -57,7 +57,14 @@ class BlockScan {
   public:
     BlockScan(std::span<const char> bytes, std::size_t available, BlockLocation block,
               const std::string& name, DataFindings* all)
-        : bytes_(bytes), available_(available), block_(block), name_(name), all_(all) {}
+        : bytes_(bytes),
+          available_(available),
+          block_(block),
+          name_(name),
+          all_(all),
+          // Records are looked at one by one only in a block that holds a NUL.
+          any_nul_(std::string_view(bytes.data(), std::min(available, bytes.size())).find('\0') !=
+                   std::string_view::npos) {}
 
     // The first damage, if any.
     std::optional<DataProblem> run(RiskBlock* out) {
@@ -154,6 +161,7 @@ class BlockScan {
     // Whether the text of the record holds no NUL byte (past the end of the
     // file, where it reads as zeros, it is not looked at).
     bool is_text(std::int64_t number) const {
+        if (!any_nul_) return true;
         const std::size_t at = std::size_t(number - block_.first_record) * RiskRecordLength;
         if (at >= available_) return true;
         const std::size_t length = std::min(RecordTextLength, available_ - at);
@@ -216,6 +224,7 @@ class BlockScan {
     BlockLocation block_;
     const std::string& name_;
     DataFindings* all_;
+    bool any_nul_;
     std::optional<DataProblem> first_;
     int found_ = 0, listed_damage_ = 0, listed_warnings_ = 0;
 };
