@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,10 @@ class Findings {
     void add_all(const DataFindings& found, const std::string& prefix = "") {
         for (const DataProblem& p : found.damage) add(prefix + utf8_of(p.message));
         for (const DataProblem& p : found.warnings) warn(prefix + utf8_of(p.message));
+    }
+    void add_all(const Findings& other) {
+        for (const std::string& line : other.lines_) add(line);
+        for (const std::string& line : other.warnings_) warn(line);
     }
     const std::vector<std::string>& lines() const { return lines_; }
     const std::vector<std::string>& warnings() const { return warnings_; }
@@ -185,14 +190,23 @@ int check_index_records(const DataFiles& files, const fs::path& data, bool inhal
         previous = name;
         entries.push_back({where, record});
     }
-    if (inhalation_usable) {
-        check_route_blocks(entries, IntakeRoute::Inhalation, files.inhalation,
-                           shown(files.inhalation, data), findings);
+    // The two risk files side by side, their findings listed one file after the other.
+    Findings inhalation, ingestion;
+    {
+        std::jthread other;
+        if (inhalation_usable) {
+            other = std::jthread([&] {
+                check_route_blocks(entries, IntakeRoute::Inhalation, files.inhalation,
+                                   shown(files.inhalation, data), inhalation);
+            });
+        }
+        if (ingestion_usable) {
+            check_route_blocks(entries, IntakeRoute::Ingestion, files.ingestion,
+                               shown(files.ingestion, data), ingestion);
+        }
     }
-    if (ingestion_usable) {
-        check_route_blocks(entries, IntakeRoute::Ingestion, files.ingestion,
-                           shown(files.ingestion, data), findings);
-    }
+    findings.add_all(inhalation);
+    findings.add_all(ingestion);
     return checked;
 }
 
