@@ -138,6 +138,9 @@ TEST(CliDamage, CheckDataListsDamagedFieldsAndWarnsOfDoubtfulOnes) {
     }
 }
 
+// The leak checker of a sanitizer build cannot work under ptrace.
+const std::string NoLeakCheck = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ";
+
 // The program itself under strace, each of its reads of reference data failing
 // in turn with EIO: never a success, never a published output.
 TEST(CliDamage, EveryFailedReadOfTheProgramUnderStraceIsAnError) {
@@ -153,8 +156,8 @@ TEST(CliDamage, EveryFailedReadOfTheProgramUnderStraceIsAnError) {
                                 base.string() + "' --output '" + output.string() + "'";
     // Which reads are the program's own: those after it first opens a file of DATA.
     const fs::path log = base / "strace.log";
-    ASSERT_EQ(std::system(("strace -f -e trace=openat,pread64 -o '" + log.string() + "' " +
-                           command + " >/dev/null 2>&1")
+    ASSERT_EQ(std::system((NoLeakCheck + "strace -f -e trace=openat,pread64 -o '" + log.string() +
+                           "' " + command + " >/dev/null 2>&1")
                               .c_str()),
               0);
     ASSERT_TRUE(fs::exists(output));
