@@ -175,14 +175,15 @@ TEST(CliDamage, EveryFailedReadOfTheProgramUnderStraceIsAnError) {
     for (int n = before + 1; n <= before + reads; ++n) {
         SCOPED_TRACE(n);
         const fs::path err = base / "err.txt";
-        const int status = std::system(
-            ("strace -f -o /dev/null -e inject=pread64:error=EIO:when=" + std::to_string(n) + " " +
-             command + " >/dev/null 2>'" + err.string() + "'")
-                .c_str());
+        const int status =
+            std::system((NoLeakCheck + "strace -f -o /dev/null -e inject=pread64:error=EIO:when=" +
+                         std::to_string(n) + " " + command + " >/dev/null 2>'" + err.string() + "'")
+                            .c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_NE(read_file(err).find("cannot be read (Input/output error)"), std::string::npos)
             << read_file(err);
+        EXPECT_EQ(read_file(err).find("Sanitizer"), std::string::npos) << read_file(err);
         EXPECT_FALSE(fs::exists(output));
     }
     fs::remove_all(base);
