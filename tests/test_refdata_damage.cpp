@@ -277,30 +277,42 @@ TEST(RiskBlocks, DamagedRecordsAndFieldsAreRefusedWithTheirPlace) {
 }
 
 TEST(RiskBlocks, TheFullCheckListsEachDamagedFieldAndWarnsOfDoubtfulOnes) {
-    std::string bytes = fixture::block_records(1);
+    // The fixture's female mortality is negative throughout: doubtful, not damage,
+    // however many; past 20 of a kind, one line counts the rest.
+    const std::string sound = fixture::block_records(1);
+    DataFindings doubtful;
+    check_block_bytes(sound, sound.size(), {1, 1}, "DATA/KARVOINH.RSK", doubtful);
+    EXPECT_TRUE(doubtful.damage.empty());
+    ASSERT_EQ(doubtful.warnings.size(), 21u);
+    EXPECT_EQ(doubtful.warnings[0].message,
+              "DATA/KARVOINH.RSK: record 3, field female mortality (columns 14 to 22): "
+              "\"-101001\" is negative; coefficients are expected to be 0 or more.");
+    EXPECT_EQ(doubtful.warnings.back().message,
+              "DATA/KARVOINH.RSK: records 1 to 1569: 1534 more warnings in this block, not "
+              "listed.");
+
+    std::string bytes = sound;
     put_field(bytes, 3, 3, 10, "abc");
     put_field(bytes, 7, 13, 9, "1.0E+400");
     bytes[std::size_t(1) * RiskRecordLength + 6] = ' ';  // site 1 loses its colon
     DataFindings found;
     check_block_bytes(bytes, bytes.size(), {1, 1}, "DATA/KARVOINH.RSK", found);
-    // The fixture's female mortality is negative throughout: 20 findings of a
-    // block are listed, and the rest counted in a last line.
-    ASSERT_EQ(found.damage.size(), 3u);
+    ASSERT_EQ(found.damage.size(), 2u);
     EXPECT_EQ(found.damage[0].message,
               "DATA/KARVOINH.RSK: record 3, field male mortality (columns 4 to 13): \"abc\" is "
               "not a number.");
     EXPECT_NE(found.damage[1].message.find("record 7, field female mortality"), std::string::npos);
-    EXPECT_NE(found.damage[2].message.find("1 to 1569: "), std::string::npos);
-    ASSERT_EQ(found.warnings.size(), 18u);
+    ASSERT_FALSE(found.warnings.empty());
     EXPECT_EQ(found.warnings[0].message,
               "DATA/KARVOINH.RSK: record 2: the site record has no colon before the site name.");
 
     DataFindings zeros;
     const std::string nul(std::size_t(RecordsPerForm) * RiskRecordLength, '\0');
     check_block_bytes(nul, nul.size(), {1, 1}, "DATA/KARVOINH.RSK", zeros);
-    ASSERT_EQ(zeros.damage.size() + zeros.warnings.size(), 21u);
-    EXPECT_NE(zeros.damage.back().message.find("more findings in this block, not listed"),
-              std::string::npos);
+    ASSERT_EQ(zeros.damage.size(), 21u);
+    EXPECT_EQ(zeros.damage.back().message,
+              "DATA/KARVOINH.RSK: records 1 to 1569: 1549 more damaged fields or records in this "
+              "block, not listed.");
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ std::string site_name(std::string_view whole) {
     return std::string(trim_blanks(whole.substr(start, SiteNameWidth)));
 }
 
-// Findings past this many in one block are counted, not listed: a file of
-// zeros or a block one record off would otherwise give thousands of lines.
+// Damage or warnings past this many in one block are counted, not listed: a
+// file of zeros or a block one record off would otherwise give thousands of lines.
 constexpr int ListedPerBlock = 20;
 
 // The record number of form f's label (s = 0) or site s's name record.
@@ -134,14 +134,9 @@ class BlockScan {
                 }
             }
         }
-        if (all_ && listed_damage_ + listed_warnings_ < found_) {
-            const int left = found_ - listed_damage_ - listed_warnings_;
-            all_->damage.push_back(
-                {name_ + ": records " + std::to_string(block_.first_record) + " to " +
-                 std::to_string(block_.first_record +
-                                std::int64_t(RecordsPerForm) * block_.form_count - 1) +
-                 ": " + std::to_string(left) + " more " + (left == 1 ? "finding" : "findings") +
-                 " in this block, not listed."});
+        if (all_) {
+            unlisted(damage_found_, all_->damage, "damaged fields or records");
+            unlisted(warnings_found_, all_->warnings, "warnings");
         }
         return first_;
     }
@@ -205,18 +200,23 @@ class BlockScan {
     void damage(std::int64_t number, const std::string& what) {
         DataProblem problem{name_ + ": record " + std::to_string(number) + what};
         if (!first_) first_ = problem;
-        if (!all_) return;
-        if (++found_ <= ListedPerBlock) {
-            all_->damage.push_back(std::move(problem));
-            ++listed_damage_;
-        }
+        if (all_ && ++damage_found_ <= ListedPerBlock) all_->damage.push_back(std::move(problem));
     }
 
     void warn(std::int64_t number, const std::string& what) {
-        if (++found_ <= ListedPerBlock) {
+        if (++warnings_found_ <= ListedPerBlock) {
             all_->warnings.push_back({name_ + ": record " + std::to_string(number) + what});
-            ++listed_warnings_;
         }
+    }
+
+    // One line for the findings of a kind past those listed, with that kind.
+    void unlisted(int found, std::vector<DataProblem>& into, const char* what) const {
+        if (found <= ListedPerBlock) return;
+        const std::int64_t last =
+            block_.first_record + std::int64_t(RecordsPerForm) * block_.form_count - 1;
+        into.push_back({name_ + ": records " + std::to_string(block_.first_record) + " to " +
+                        std::to_string(last) + ": " + std::to_string(found - ListedPerBlock) +
+                        " more " + what + " in this block, not listed."});
     }
 
     std::span<const char> bytes_;
@@ -226,7 +226,7 @@ class BlockScan {
     DataFindings* all_;
     bool any_nul_;
     std::optional<DataProblem> first_;
-    int found_ = 0, listed_damage_ = 0, listed_warnings_ = 0;
+    int damage_found_ = 0, warnings_found_ = 0;
 };
 
 void clear_block(RiskBlock& block, int count) {

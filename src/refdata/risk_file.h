@@ -27,8 +27,8 @@ std::uint64_t block_bytes_needed(BlockLocation block);
 // (bytes holds its records; the first available of them came from the file):
 // line ends inside label and site texts, NUL bytes, number fields that hold
 // no number or one that is not finite; and as warnings site records without a
-// colon and negative coefficients. Beyond 20 findings a block gets one line
-// that counts the rest.
+// colon and negative coefficients. Beyond 20 of either kind a block gets one
+// line of that kind that counts the rest.
 void check_block_bytes(std::span<const char> bytes, std::size_t available, BlockLocation block,
                        const std::string& name, DataFindings& findings);
 
