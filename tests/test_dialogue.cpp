@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/dialogue.h"
+#include "file_size_limit.h"
 #include "refdata/source_file.h"
 #include "small_data_set.h"
 #include "test_files.h"
@@ -119,6 +121,18 @@ class DialogueTest : public ::testing::Test {
     }
 
     void prepare(std::vector<LocalDateTime> times) {
+        // A run whose script ran out stopped as if killed, leaving its working
+        // report; the next run of the same test starts as from a clean folder.
+        std::error_code unreachable;
+        if (abandoned_ && fs::is_directory(output(), unreachable)) {
+            for (const auto& entry : fs::directory_iterator(output())) {
+                if (entry.path().filename().string().starts_with("Scratch") &&
+                    entry.is_regular_file() && entry.file_size() > 0) {
+                    fs::remove(entry.path());
+                }
+            }
+        }
+        abandoned_ = false;
         keys_ = std::make_unique<ScriptedBackend>();
         console_ = std::make_unique<Console>(*keys_);
         clock_ = std::make_unique<FakeClock>(std::move(times));
@@ -130,6 +144,7 @@ class DialogueTest : public ::testing::Test {
             result_ = run_dialogue(*console_, *clock_, desktop_, base_);
             return true;
         } catch (const ScriptExhausted&) {
+            abandoned_ = true;
             return false;
         }
     }
@@ -155,6 +170,7 @@ class DialogueTest : public ::testing::Test {
     std::unique_ptr<FakeClock> clock_;
     FakeDesktop desktop_;
     DialogueResult result_;
+    bool abandoned_ = false;
 };
 
 TEST_F(DialogueTest, StartScreenAndNuclidePrompt) {
@@ -549,15 +565,116 @@ TEST_F(DialogueTest, ReadOnlyOutputFolder) {
 }
 
 TEST_F(DialogueTest, AFailedWriteIsNotReportedAsAReport) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    fs::create_symlink("/dev/full", scratch());
     const std::string whole_run = "Am-241\r\r5, 25\r" + range_pauses('h') + "n\r";
-    ASSERT_FALSE(run(whole_run));
+    {
+        test_files::FileSizeLimit limit(200);
+        ASSERT_FALSE(run(whole_run));
+    }
     EXPECT_NE(row(11).find("No report was written"), std::string::npos) << row(11);
-    EXPECT_NE(row(11).find("No space left on device"), std::string::npos) << row(11);
-    ASSERT_TRUE(run(whole_run + " "));
+    EXPECT_NE(row(11).find("File too large"), std::string::npos) << row(11);
+    // Cut to whole lines, and not said to hold the complete report.
+    EXPECT_EQ(row(12), "");
+    EXPECT_LE(read_file(scratch()).size(), 200u);
+    {
+        test_files::FileSizeLimit limit(200);
+        ASSERT_TRUE(run(whole_run + " "));
+    }
     EXPECT_FALSE(result_.report);
+    EXPECT_FALSE(result_.left_report);
     EXPECT_TRUE(desktop_.opened.empty());
+}
+
+// A report an earlier run left unpublished in Scratch.TXT is kept under a name
+// that says what it is, the user is told so, and the run goes on as usual.
+TEST_F(DialogueTest, AnUnfinishedReportOfAnEarlierRunIsKeptAndToldOf) {
+    const std::string earlier = "the tables of a run that was killed\r\n";
+    const fs::path kept = output() / "Scratch_kept_121912_1350.TXT";
+    write_file(scratch(), earlier);
+    ASSERT_TRUE(run(" Am-241\r\r5, 25\r" + range_pauses('h') + "n\r "));
+    ASSERT_TRUE(result_.report);
+    const std::string report = read_file(base_ / *result_.report);
+    EXPECT_EQ(report.find("killed"), std::string::npos);
+    EXPECT_NE(report.find("Am-241"), std::string::npos);
+    EXPECT_EQ(read_file(kept), earlier);
+
+    fs::remove(kept);
+    write_file(scratch(), earlier);
+    ASSERT_FALSE(run(""));
+    EXPECT_EQ(row(9), " A report that an earlier run left unfinished in Scratch.TXT is kept as");
+    EXPECT_EQ(row(10), " Scratch_kept_121912_1350.TXT in the OUTPUT folder.");
+    EXPECT_EQ(row(12), " Press any key to continue....");
+    EXPECT_EQ(colour(9, 2), YellowOnBlue);
+    EXPECT_EQ(read_file(kept), earlier);
+    EXPECT_EQ(read_file(scratch()), "");
+}
+
+// Nothing is written into DATA, however the report folder or the working
+// file lead there: a report folder in DATA gets no report, a link in the
+// report folder is passed over for a working file of the run's own.
+TEST_F(DialogueTest, NoLinkOrPathLeadsTheReportIntoTheData) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool report;
+    };
+    const Case cases[] = {
+        {"Output a link to DATA",
+         [&] {
+             fs::remove_all(output());
+             fs::create_directory_symlink("DATA", output());
+         },
+         false},
+        {"Output a link to a folder in DATA",
+         [&] {
+             fs::remove_all(output());
+             fs::create_directory(base_ / "DATA" / "reports");
+             fs::create_directory_symlink(base_ / "DATA" / "reports", output());
+         },
+         false},
+        {"Output a link through .. to DATA",
+         [&] {
+             fs::remove_all(output());
+             fs::create_directory(base_ / "elsewhere");
+             fs::create_directory_symlink("elsewhere/../DATA", output());
+         },
+         false},
+        {"Scratch.TXT a link to a reference file",
+         [&] { fs::create_symlink(base_ / "DATA" / "usage.dat", scratch()); }, true},
+        {"Scratch.TXT a hard link to a reference file",
+         [&] { fs::create_hard_link(base_ / "DATA" / "usage.dat", scratch()); }, true},
+    };
+    const auto listing = [&] {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(base_ / "DATA")) {
+            files.push_back(entry.path().string() + " " +
+                            (entry.is_regular_file() ? read_file(entry.path()) : "folder"));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::string whole_run = " Am-241\r\r5, 25\r" + range_pauses('h') + "n\r ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(base_);
+        make_data_set(base_);
+        c.arrange();
+        const std::vector<std::string> before = listing();
+        ASSERT_FALSE(run(""));
+        if (!c.report) {
+            const std::string notice = row(9) + row(10);
+            EXPECT_NE(notice.find("No report can be written: the report folder Output is, or "
+                                  "lies in, the folder of reference data DATA"),
+                      std::string::npos)
+                << notice;
+        }
+        ASSERT_TRUE(run(whole_run));
+        EXPECT_EQ(result_.report.has_value(), c.report);
+        EXPECT_EQ(listing(), before);
+        if (c.report) {
+            EXPECT_EQ(*result_.report, fs::path("Output/Am-241_H121912_1405.TXT"));
+            EXPECT_NE(read_file(base_ / *result_.report).find("Am-241"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(DialogueTest, DamagedBlockEndsTheRunWithoutAReport) {

@@ -262,6 +262,8 @@ TEST_F(FaultsTest, ASignalDuringTheTablesLeavesTheTerminalAndEveryFinishedLine) 
         if (c.stop == LastStop) {
             EXPECT_EQ(scratch, reference);
         }
+        // Left as it is, the next run would keep it under a name of its own.
+        fs::remove(workspace.folder() / "Output" / "Scratch.TXT");
     }
 }
 
@@ -307,7 +309,7 @@ TEST_F(FaultsTest, AFullDiskIsReportedAtTheEndAndAnEarlierReportStaysIntact) {
 
 // The report stays writable through the file the program holds open, but its
 // final name cannot be given: the exit screen must say so instead of naming a
-// file that is not there, and the tables stay in Scratch.TXT.
+// file that is not there, and where the tables are: whole, in Scratch.TXT.
 TEST_F(FaultsTest, AReportFolderMadeReadOnlyAfterStartIsReportedAtTheEnd) {
     const std::string reference = complete_report("am-241", "g", "5, 25");
     const fs::path output = workspace.folder() / "Output";
@@ -327,10 +329,16 @@ TEST_F(FaultsTest, AReportFolderMadeReadOnlyAfterStartIsReportedAtTheEnd) {
     const std::string line = session->row(11) + session->row(12);
     EXPECT_TRUE(line.starts_with(" No report was written: cannot rename Scratch.TXT to Am-241_G"))
         << line;
-    EXPECT_TRUE(line.ends_with(".TXT: Read-only file system.")) << line;
+    EXPECT_TRUE(
+        line.ends_with(".TXT: Read-only file system. The complete report is in "
+                       "Scratch.TXT in the OUTPUT folder."))
+        << line;
     EXPECT_FALSE(contains(session->screen_text(), "The output written to file"));
     const std::string last_words = leave(*session);
-    EXPECT_TRUE(contains(last_words, NoReportLine)) << last_words;
+    EXPECT_TRUE(
+        contains(last_words,
+                 "Pellion: no report was written; the complete report is in Output/Scratch.TXT\n"))
+        << last_words;
     EXPECT_FALSE(contains(last_words, "report written to")) << last_words;
 
     EXPECT_EQ(read_file(earlier_path), earlier);
@@ -359,6 +367,9 @@ TEST_F(FaultsTest, AHugePasteAtTheAgePromptKeepsTenThousandCharactersAndTheProgr
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The case before ended with its terminal, its report unfinished.
+        std::error_code ignored;
+        fs::remove(workspace.folder() / "Output" / "Scratch.TXT", ignored);
         auto session = start_pellion();
         answer(*session, "am-241");
         ASSERT_TRUE(session->wait_for_text(RoutePromptShown));

@@ -9,6 +9,7 @@
 
 #include "app/age_line.h"
 #include "app/colours.h"
+#include "app/data_guard.h"
 #include "app/layout.h"
 #include "app/prompts.h"
 #include "app/report.h"
@@ -148,7 +149,7 @@ class Dialogue {
 };
 
 DialogueResult Dialogue::run() {
-    if (!start()) return {1, std::nullopt};
+    if (!start()) return {1, std::nullopt, std::nullopt};
     if (ask_nuclide() && ask_route()) ask_ranges();
     return finish();
 }
@@ -198,17 +199,29 @@ void Dialogue::open_report() {
     output_folder_ = locate_output_folder(base_);
     if (!output_folder_) {
         no_report_reason_ = "there is no Output folder in " + absolute_text(base_);
-    } else if (!report_.create(*output_folder_)) {
+    } else if (const auto data = data_folder_holding(*output_folder_, base_)) {
+        no_report_reason_ = "the report folder " + shown_path(*output_folder_, base_).string() +
+                            " is, or lies in, the folder of reference data " +
+                            shown_path(*data, base_).string() + ", which is never written to";
+    } else if (!report_.create(*output_folder_, kept_report_name(start_time_))) {
         no_report_reason_ = report_.error();
     }
-    if (no_report_reason_.empty()) return;
+    const std::optional<std::filesystem::path>& kept = report_.kept();
+    if (no_report_reason_.empty() && !kept) return;
 
     const int cursor_row = console_.cursor_row();
     console_.locate(NuclideRow, 1);
     use_colour(console_, ColourRole::Message);
-    print_message(console_, "No report can be written: " + no_report_reason_ + ".");
-    console_.print_text(" The tables are still shown on the screen.");
-    console_.end_line();
+    if (kept) {
+        print_message(console_, "A report that an earlier run left unfinished in " +
+                                    std::string(ScratchReportName) + " is kept as " +
+                                    kept->filename().string() + " in the OUTPUT folder.");
+    }
+    if (!no_report_reason_.empty()) {
+        print_message(console_, "No report can be written: " + no_report_reason_ + ".");
+        console_.print_text(" The tables are still shown on the screen.");
+        console_.end_line();
+    }
     console_.end_line();
     pause_for_key(console_, ContinueKey);
     const int last_row = console_.cursor_row();
@@ -332,33 +345,36 @@ void Dialogue::run_range(AgeRange ages) {
 DialogueResult Dialogue::finish() {
     index_.reset();
     risk_file_.reset();
-    const bool report_created = report_.is_open();
-    report_.close();
-    if (no_report_reason_.empty() && report_.failed()) no_report_reason_ = report_.error();
 
-    DialogueResult result{exit_code_, std::nullopt};
-    std::string first_line;
+    DialogueResult result{exit_code_, std::nullopt, std::nullopt};
     if (!report_name_.empty()) {
         std::optional<std::filesystem::path> published;
         if (no_report_reason_.empty()) {
-            std::string error;
-            published = publish_report(report_.path(), *output_folder_, report_name_, error);
-            if (!published) no_report_reason_ = error;
-        } else if (exit_code_ != 0 && report_created && !report_.failed()) {
-            // Nothing was written: leave no empty Scratch.TXT behind.
-            std::error_code ignored;
-            std::filesystem::remove(report_.path(), ignored);
+            published = report_.publish(report_name_);
+            if (!published) no_report_reason_ = report_.error();
+        } else if (exit_code_ != 0 && report_.is_open() && !report_.failed()) {
+            // Nothing was written: leave no empty working file behind.
+            report_.discard();
         }
+        report_.close();
+        std::string first_line;
         if (published) {
             first_line = " The output written to file " + published->filename().string() +
                          " in the OUTPUT folder.";
             result.report = shown_path(*published, base_);
         } else {
             first_line = " No report was written: " + no_report_reason_ + ".";
+            if (const auto& left = report_.left_at()) {
+                // Not emptied or removed: the next run keeps it under a name of its own.
+                first_line += " The complete report is in " + left->filename().string() +
+                              " in the OUTPUT folder.";
+                result.left_report = shown_path(*left, base_);
+            }
         }
         draw_exit_screen(console_, first_line, published.has_value());
         if (published) desktop_.open(*published);
     } else {
+        report_.close_unpublished();
         draw_exit_screen(console_, {}, false);
     }
     use_colour(console_, ColourRole::Message);

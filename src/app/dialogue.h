@@ -15,6 +15,9 @@ struct DialogueResult {
     // The report written, relative to base (e.g. "Output/Am-241_H121912_1405.TXT"),
     // or nothing when none was.
     std::optional<std::filesystem::path> report;
+    // When the report could not be given its name: the working file, relative
+    // to base, that holds it whole (e.g. "Output/Scratch.TXT").
+    std::optional<std::filesystem::path> left_report;
 };
 
 // Runs the dialogue with base as the folder that holds DATA and Output (the

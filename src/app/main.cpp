@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     // The terminal is back as it was, and the exit screen went with it.
     if (result.report) {
         std::printf("Pellion: report written to %s\n", result.report->string().c_str());
+    } else if (result.left_report) {
+        std::printf("Pellion: no report was written; the complete report is in %s\n",
+                    result.left_report->string().c_str());
     } else {
         std::printf("Pellion: no report was written.\n");
     }

@@ -1,5 +1,6 @@
-// The report: written as Scratch.TXT in the report folder while the program
-// runs, and given its final name at the end without replacing any other file.
+// The report: written in a working file of this run's own in the report
+// folder (Scratch.TXT) while the program runs, and given its final name at the
+// end without replacing any other file.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,16 @@ class ReportFile {
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
 
-    // Creates Scratch.TXT in folder, emptying an existing one. False, with
-    // error() saying why, when it cannot.
-    bool create(const std::filesystem::path& folder);
+    // Takes Scratch.TXT in folder for this run alone, or, while another run
+    // holds it or it is not a plain file of its own (a link), Scratch_2.TXT,
+    // Scratch_3.TXT, ... A working file left with a report in it by a run
+    // that never published it is not emptied: it is first given the first
+    // free name like kept_name, which kept() then says. False, with error()
+    // saying why, when no working file can be had.
+    bool create(const std::filesystem::path& folder,
+                std::string_view kept_name = "Scratch_kept.TXT");
     bool is_open() const { return fd_ >= 0; }
+    const std::optional<std::filesystem::path>& kept() const { return kept_; }
 
     // Text of the current line (8-bit, as it is); end_line adds CR LF and hands
     // the whole line to the file in one write, so no partial line is ever left.
@@ -37,16 +44,33 @@ class ReportFile {
     bool failed() const { return failed_; }
     const std::string& error() const { return error_; }
 
+    // Brings the report to the disk and gives it the first free name like name
+    // in its folder (see publish_report), holding it until it has that name.
+    // The path used; or nothing, with error() set and the report closed. When
+    // every line was written but the name could not be given, left_at() is the
+    // working file that holds the whole report.
+    std::optional<std::filesystem::path> publish(std::string_view name);
+    const std::optional<std::filesystem::path>& left_at() const { return left_at_; }
+
+    // Closes the report. One never written to that has a name of its own
+    // (Scratch_2.TXT) is removed; an empty Scratch.TXT stays, as it always did.
+    void close_unpublished();
+    // Removes the working file and closes it.
+    void discard();
+
     void close();
     const std::filesystem::path& path() const { return path_; }
 
   private:
     void hand_over_line();
+    void fail(std::string message);
 
     int fd_ = -1;
     std::uint64_t size_ = 0;  // bytes of the lines the file took whole
     std::string line_;
     std::filesystem::path path_;
+    std::optional<std::filesystem::path> kept_;
+    std::optional<std::filesystem::path> left_at_;
     bool failed_ = false;
     std::string error_;
 };

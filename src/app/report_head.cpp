@@ -35,6 +35,12 @@ std::string report_file_name(std::string_view nuclide, char route_letter,
            two_digits(route_time.hour) + two_digits(route_time.minute) + ".TXT";
 }
 
+std::string kept_report_name(const LocalDateTime& found) {
+    return "Scratch_kept_" + two_digits(found.month) + two_digits(found.day) +
+           two_digits(found.year % 100) + "_" + two_digits(found.hour) + two_digits(found.minute) +
+           ".TXT";
+}
+
 Layout report_head_layout(std::string_view date_line) {
     Layout head;
     head.line(std::string(14, ' ') + " KARVO Age- and Gender-Specific Risk Coefficients",

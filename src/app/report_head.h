@@ -18,6 +18,10 @@ std::string report_date_line(const LocalDateTime& date);
 std::string report_file_name(std::string_view nuclide, char route_letter,
                              const LocalDateTime& start, const LocalDateTime& route_time);
 
+// The name an unpublished report left by an earlier run is kept under: the
+// date and time of the run that found it, e.g. Scratch_kept_121912_1350.TXT.
+std::string kept_report_name(const LocalDateTime& found);
+
 // The head of a range in the report alone: the series title, the date line
 // centred on 78 columns, and an empty line.
 Layout report_head_layout(std::string_view date_line);

@@ -1,0 +1,134 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "platform/working_file.h"
+
+namespace pellion {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The causes worded as on the other systems.
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_NOT_SAME_DEVICE:
+            return EXDEV;
+        default:
+            return EIO;
+    }
+}
+
+HANDLE handle_of(int fd) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+}  // namespace
+
+Claim claim_working_file(const fs::path& path, int& fd, int& error_number) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        return Claim::NotOwn;
+    }
+    // Shared for deletion alone: no other program may read or write it while
+    // it is open, but it can still be given its final name.
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+            return Claim::HeldElsewhere;
+        }
+        error_number = errno_of(error);
+        return Claim::Failed;
+    }
+    BY_HANDLE_FILE_INFORMATION facts;
+    if (!::GetFileInformationByHandle(handle, &facts)) {
+        error_number = errno_of(::GetLastError());
+        ::CloseHandle(handle);
+        return Claim::Failed;
+    }
+    if (facts.nNumberOfLinks != 1 ||
+        (facts.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        ::CloseHandle(handle);
+        return Claim::NotOwn;
+    }
+    const int opened = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+    if (opened < 0) {
+        error_number = EMFILE;
+        ::CloseHandle(handle);
+        return Claim::Failed;
+    }
+    fd = opened;
+    return Claim::Taken;
+}
+
+bool file_size(int fd, std::uint64_t& size, int& error_number) {
+    LARGE_INTEGER length;
+    if (!::GetFileSizeEx(handle_of(fd), &length)) {
+        error_number = errno_of(::GetLastError());
+        return false;
+    }
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return true;
+}
+
+bool truncate_file(int fd, std::uint64_t size, int& error_number) {
+    const errno_t error = ::_chsize_s(fd, static_cast<long long>(size));
+    if (error == 0) return true;
+    error_number = error;
+    return false;
+}
+
+bool sync_file(int fd, int& error_number) {
+    if (::FlushFileBuffers(handle_of(fd))) return true;
+    error_number = errno_of(::GetLastError());
+    return false;
+}
+
+bool close_file(int fd, int& error_number) {
+    if (::_close(fd) == 0) return true;
+    error_number = errno;
+    return false;
+}
+
+bool remove_file(const fs::path& path, int& error_number) {
+    if (::DeleteFileW(path.c_str())) return true;
+    error_number = errno_of(::GetLastError());
+    return false;
+}
+
+Move move_without_replacing(const fs::path& from, const fs::path& to, int& error_number) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), 0)) return Move::Done;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return Move::NameTaken;
+    error_number = errno_of(error);
+    return Move::Failed;
+}
+
+bool move_replacing(const fs::path& from, const fs::path& to, int& error_number) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    error_number = errno_of(::GetLastError());
+    return false;
+}
+
+}  // namespace pellion
