@@ -505,6 +505,67 @@ TEST(CliOutput, AnExistingFileIsKeptUnlessForced) {
     fs::remove_all(base);
 }
 
+// No --output reaches into DATA, by its name, a link or "..", with --force or
+// without, for any command; the message names the file and the folder.
+TEST(CliOutput, NothingIsWrittenIntoTheData) {
+    const fs::path base = temporary_folder("data_guard");
+    make_fixture(base);
+    const fs::path data = base / "DATA";
+    fs::create_directory(data / "sub");
+    fs::create_directory_symlink(data, base / "link");
+    fs::create_symlink(data / "usage.dat", base / "usage-link.csv");
+    const auto listing = [&] {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(data)) {
+            files.push_back(entry.path().string() + " " +
+                            (entry.is_regular_file() ? read_file(entry.path()) : "folder"));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::vector<std::string> before = listing();
+    const std::vector<std::string> tabulate = {"tabulate", "Am-241", "--route", "h",
+                                               "--ages",   "5,25",   "--data",  base.string()};
+    const std::vector<std::string> risk = {"risk", "Am-241", "--route", "h",      "--ages",
+                                           "5,25", "--air",  "1",       "--data", base.string()};
+    const std::vector<std::string> plot = {"plot", "Am-241", "--route",
+                                           "h",    "--data", base.string()};
+    struct Case {
+        std::vector<std::string> command;
+        fs::path output;
+        bool force;
+    };
+    const Case cases[] = {
+        {tabulate, data / "RskInd.NDX", true},
+        {tabulate, data / "new.TXT", false},
+        {tabulate, data / "sub" / "new.TXT", false},
+        {tabulate, base / "Output" / ".." / "DATA" / "new.TXT", false},
+        {tabulate, base / "link" / "KARVOINH.RSK", true},
+        {tabulate, base / "usage-link.csv", true},
+        {risk, data / "risk.csv", false},
+        {plot, data / "Surv90e.dat", true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.command;
+        args.insert(args.end(), {"--output", c.output.string()});
+        if (c.force) args.push_back("--force");
+        SCOPED_TRACE(args[0] + " --output " + c.output.string());
+        const Outcome run = pellion(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.output.string() + ": lies in the folder of reference data " +
+                               data.string()),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(listing(), before);
+    }
+    // Beside DATA is fine.
+    std::vector<std::string> args = tabulate;
+    args.insert(args.end(), {"--output", (base / "Output" / "tables.TXT").string()});
+    EXPECT_EQ(pellion(args).status, 0);
+    EXPECT_TRUE(fs::exists(base / "Output" / "tables.TXT"));
+    fs::remove_all(base);
+}
+
 TEST(CliCheckData, SoundSampleDataPass) {
     const Outcome run = pellion({"check-data", "--data", SampleData::folder.string()});
     EXPECT_EQ(run.status, 0) << run.out;

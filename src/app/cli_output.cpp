@@ -1,27 +1,33 @@
 #include "app/cli_output.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
+#include "app/data_guard.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
+#include "platform/working_file.h"
 
 namespace pellion {
 
 namespace fs = std::filesystem;
 
 OutputTarget::~OutputTarget() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    int ignored = 0;
+    if (fd_ >= 0) close_file(fd_, ignored);
+    if (!temporary_.empty()) {
+        remove_file(temporary_, ignored);
+        clear_removal_on_signal();
+    }
 }
 
-std::optional<std::string> OutputTarget::check_file(const fs::path& file, bool force) {
+std::optional<std::string> OutputTarget::check_file(const fs::path& file, bool force,
+                                                    const fs::path& data_base) {
+    if (const auto data = data_folder_holding(file, data_base)) {
+        return file.string() + ": lies in the folder of reference data " + data->string() +
+               ", which is never written to";
+    }
     std::error_code error;
     const fs::file_status status = fs::symlink_status(file, error);
     if (!fs::exists(status)) return std::nullopt;
@@ -31,8 +37,9 @@ std::optional<std::string> OutputTarget::check_file(const fs::path& file, bool f
     return std::nullopt;
 }
 
-bool OutputTarget::open_file(const fs::path& file, bool force, std::string& error) {
-    if (auto problem = check_file(file, force)) {
+bool OutputTarget::open_file(const fs::path& file, bool force, const fs::path& data_base,
+                             std::string& error) {
+    if (auto problem = check_file(file, force, data_base)) {
         error = *problem;
         return false;
     }
@@ -41,27 +48,30 @@ bool OutputTarget::open_file(const fs::path& file, bool force, std::string& erro
     force_ = force;
     std::error_code ignored;
     const fs::file_status status = fs::status(file, ignored);
+    int error_number = 0;
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         // A device or a pipe given with --force: written in place.
-        fd_ = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        fd_ = open_in_place(file, error_number);
         if (fd_ < 0) {
-            error = file.string() + ": cannot be opened for writing: " + error_text(errno);
+            error = file.string() + ": cannot be opened for writing: " + error_text(error_number);
             return false;
         }
         return true;
     }
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    fd_ = ::mkstemp(pattern.data());
+    fd_ = create_temporary_beside(file, temporary_, error_number);
     if (fd_ < 0) {
-        error = file.string() + ": cannot be written: " + error_text(errno);
+        temporary_.clear();
+        error = file.string() + ": cannot be written: " + error_text(error_number);
         return false;
     }
-    temporary_ = pattern;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    remove_on_signal(temporary_);
     return true;
+}
+
+void OutputTarget::fail_write(int error_number) {
+    if (error_.empty()) {
+        error_ = target_.string() + ": cannot be written: " + error_text(error_number);
+    }
 }
 
 bool OutputTarget::write(std::string_view bytes) {
@@ -71,9 +81,7 @@ bool OutputTarget::write(std::string_view bytes) {
         if (!*stream_) error_ = "cannot write to the standard output";
     } else if (fd_ >= 0) {
         int error_number = 0;
-        if (!write_all(fd_, bytes, error_number)) {
-            error_ = target_.string() + ": cannot be written: " + error_text(error_number);
-        }
+        if (!write_all(fd_, bytes, error_number)) fail_write(error_number);
     }
     return error_.empty();
 }
@@ -86,29 +94,37 @@ bool OutputTarget::finish() {
     }
     if (fd_ < 0) return error_.empty();
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && error_.empty()) {
-        error_ = target_.string() + ": cannot be written: " + error_text(errno);
+    int error_number = 0;
+    // Only a file that is on the disk may replace what was there.
+    if (!temporary_.empty() && error_.empty() && !sync_file(fd, error_number)) {
+        fail_write(error_number);
     }
-    if (!error_.empty() || temporary_.empty()) return error_.empty();
+    if (!close_file(fd, error_number)) fail_write(error_number);
+    if (temporary_.empty()) return error_.empty();
 
     const fs::path temporary = std::exchange(temporary_, fs::path());
-    int result = force_ ? ::rename(temporary.c_str(), target_.c_str())
-                        : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target_.c_str(),
-                                      RENAME_NOREPLACE);
-    if (result != 0 && !force_ && errno == EINVAL) {
-        // No atomic no-replace rename here: a hard link refuses an existing name too.
-        result = ::link(temporary.c_str(), target_.c_str());
-        if (result == 0) ::unlink(temporary.c_str());
+    bool moved = false;
+    bool taken = false;
+    if (error_.empty()) {
+        if (force_) {
+            moved = move_replacing(temporary, target_, error_number);
+        } else {
+            const Move move = move_without_replacing(temporary, target_, error_number);
+            moved = move == Move::Done;
+            taken = move == Move::NameTaken;
+        }
     }
-    if (result != 0) {
-        const int error_number = errno;
-        ::unlink(temporary.c_str());
-        error_ = error_number == EEXIST
-                     ? target_.string() + ": appeared while writing; give --force to replace it"
-                     : target_.string() + ": cannot be written: " + error_text(error_number);
-        return false;
+    if (!moved) {
+        int ignored = 0;
+        remove_file(temporary, ignored);
+        if (taken) {
+            error_ = target_.string() + ": appeared while writing; give --force to replace it";
+        } else {
+            fail_write(error_number);
+        }
     }
-    return true;
+    clear_removal_on_signal();
+    return moved;
 }
 
 }  // namespace pellion

@@ -158,7 +158,7 @@ int run_plot(const PlotOptions& options, CommandContext& context) {
     if (options.output.empty()) return refuse("--output is required");
     const bool to_file = !OutputTarget::is_standard_output(options.output);
     if (to_file) {
-        if (auto problem = OutputTarget::check_file(options.output, options.force)) {
+        if (auto problem = OutputTarget::check_file(options.output, options.force, options.data)) {
             return refuse(*problem);
         }
     }
@@ -204,7 +204,8 @@ int run_plot(const PlotOptions& options, CommandContext& context) {
     OutputTarget target(context.out);
     if (to_file) {
         std::string error;
-        if (!target.open_file(options.output, options.force, error)) return refuse(error);
+        if (!target.open_file(options.output, options.force, options.data, error))
+            return refuse(error);
     }
     target.write(svg);
     if (!target.finish()) {

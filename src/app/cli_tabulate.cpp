@@ -115,7 +115,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     }
     const bool to_file = !OutputTarget::is_standard_output(options.output);
     if (to_file) {
-        if (auto problem = OutputTarget::check_file(options.output, options.force)) {
+        if (auto problem = OutputTarget::check_file(options.output, options.force, options.data)) {
             return refuse(*problem);
         }
     }
@@ -196,7 +196,8 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
     OutputTarget target(context.out);
     if (to_file) {
         std::string error;
-        if (!target.open_file(options.output, options.force, error)) return refuse(error);
+        if (!target.open_file(options.output, options.force, options.data, error))
+            return refuse(error);
     }
 
     const fs::path risk_shown = shown_path(risk_path, options.data);
