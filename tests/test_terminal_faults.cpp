@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -345,6 +346,44 @@ TEST_F(FaultsTest, AReportFolderMadeReadOnlyAfterStartIsReportedAtTheEnd) {
     EXPECT_EQ(read_file(output / "Scratch.TXT"), reference);
     EXPECT_EQ(workspace.reports().size(), 2u);
     EXPECT_FALSE(fs::exists(workspace.opened_log())) << "a report was handed to the desktop";
+}
+
+// Two dialogues in one folder: while the first holds Scratch.TXT the second
+// works in a file of its own, and each report comes out whole, holding its own
+// nuclide's tables, whichever run ends first.
+TEST_F(FaultsTest, TwoDialoguesInOneFolderEachWriteTheirWholeReport) {
+    const std::string americium = complete_report("am-241", "h", "5, 25");
+    const std::string uranium = complete_report("u-235", "g", "5, 25");
+    const fs::path output = workspace.folder() / "Output";
+
+    auto first = start_pellion();
+    ASSERT_TRUE(start_range(*first, "am-241", "h", "5, 25"));
+    ASSERT_TRUE(go_to_stop(*first, LastStop));
+    auto second = start_pellion();
+    ASSERT_TRUE(start_range(*second, "u-235", "g", "5, 25"));
+    ASSERT_TRUE(go_to_stop(*second, LastStop));
+    EXPECT_EQ(read_file(output / "Scratch.TXT"), americium);
+    EXPECT_EQ(read_file(output / "Scratch_2.TXT"), uranium);
+
+    ASSERT_TRUE(go_to_exit_screen(*second));
+    EXPECT_TRUE(second->row(11).starts_with(" The output written to file U-235_G"))
+        << second->row(11);
+    const std::string second_words = leave(*second);
+    EXPECT_TRUE(contains(second_words, "Pellion: report written to Output/U-235_G"))
+        << second_words;
+    ASSERT_TRUE(go_to_exit_screen(*first));
+    EXPECT_TRUE(first->row(11).starts_with(" The output written to file Am-241_H"))
+        << first->row(11);
+    leave(*first);
+
+    std::map<std::string, std::string> reports;
+    for (const auto& report : workspace.reports()) {
+        const std::string name = report.filename().string();
+        reports[name.substr(0, name.find('_') + 2)] = read_file(report);
+    }
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports["Am-241_H"], americium);
+    EXPECT_EQ(reports["U-235_G"], uranium);
 }
 
 // 100,000 characters pasted at the age prompt: the line takes 10,000 of them,
