@@ -348,6 +348,32 @@ TEST_F(FaultsTest, AReportFolderMadeReadOnlyAfterStartIsReportedAtTheEnd) {
     EXPECT_FALSE(fs::exists(workspace.opened_log())) << "a report was handed to the desktop";
 }
 
+// A report the disk does not confirm (its flush fails) is not published: the
+// exit screen says so, and the working file is not said to hold the report.
+TEST_F(FaultsTest, AFailedFlushOfTheReportIsReportedAtTheEnd) {
+    if (run_command({"strace", "-o", "/dev/null", "true"}).status != 0) {
+        GTEST_SKIP() << "strace cannot run here";
+    }
+    std::vector<std::string> command = {"strace", "-f",          "-o", "/dev/null",
+                                        "-e",     "trace=fsync", "-e", "inject=fsync:error=EIO"};
+    for (const std::string& word : workspace.pellion_command()) command.push_back(word);
+    TmuxSession session(workspace.folder(), command);
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for_text(NuclidePromptShown, LongWait)) << session.screen_text();
+    ASSERT_TRUE(start_range(session, "am-241", "h", "5, 25"));
+    ASSERT_TRUE(go_to_stop(session, LastStop));
+    ASSERT_TRUE(go_to_exit_screen(session));
+    EXPECT_EQ(session.row(11),
+              " No report was written: cannot write to Scratch.TXT: Input/output error.");
+    EXPECT_EQ(session.row(12), "");
+    const std::string last_words = leave(session);
+    EXPECT_TRUE(contains(last_words, NoReportLine)) << last_words;
+    const auto reports = workspace.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].filename(), "Scratch.TXT");
+    EXPECT_FALSE(fs::exists(workspace.opened_log())) << "a report was handed to the desktop";
+}
+
 // Two dialogues in one folder: while the first holds Scratch.TXT the second
 // works in a file of its own, and each report comes out whole, holding its own
 // nuclide's tables, whichever run ends first.
