@@ -213,8 +213,9 @@ void Dialogue::open_report() {
     console_.locate(NuclideRow, 1);
     use_colour(console_, ColourRole::Message);
     if (kept) {
+        // The working file taken is the one the earlier report was moved out of.
         print_message(console_, "A report that an earlier run left unfinished in " +
-                                    std::string(ScratchReportName) + " is kept as " +
+                                    report_.path().filename().string() + " is kept as " +
                                     kept->filename().string() + " in the OUTPUT folder.");
     }
     if (!no_report_reason_.empty()) {
