@@ -64,7 +64,6 @@ bool OutputTarget::open_file(const fs::path& file, bool force, const fs::path& d
         error = file.string() + ": cannot be written: " + error_text(error_number);
         return false;
     }
-    remove_on_signal(temporary_);
     return true;
 }
 

@@ -8,18 +8,15 @@ namespace pellion {
 
 // Creates a new, empty file with a name of its own in the folder of target
 // (".name.XXXXXX"), with the permissions a newly made file gets. The
-// descriptor, or -1 with error_number set.
+// descriptor, or -1 with error_number set. Until clear_removal_on_signal, an
+// interrupt, a termination or a hang-up (a closed console on Windows) removes
+// the file before the program ends by that signal; one such file at a time.
 int create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& temporary,
                             int& error_number);
+void clear_removal_on_signal();
 
 // Opens an existing file that is not a regular one (a device, a pipe) to be
 // written in place. The descriptor, or -1 with error_number set.
 int open_in_place(const std::filesystem::path& file, int& error_number);
-
-// While set, an interrupt, a termination or a hang-up (a closed console on
-// Windows) removes the file before the program ends by that signal. One file
-// at a time; an empty path, or clear_removal_on_signal, stops it.
-void remove_on_signal(const std::filesystem::path& file);
-void clear_removal_on_signal();
 
 }  // namespace pellion

@@ -16,22 +16,6 @@ namespace pellion {
 
 namespace fs = std::filesystem;
 
-int create_temporary_beside(const fs::path& target, fs::path& temporary, int& error_number) {
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error_number = errno;
-        return -1;
-    }
-    temporary = pattern;
-    // mkstemp makes the file 0600; an output should get what any new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    return fd;
-}
-
 int open_in_place(const fs::path& file, int& error_number) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) error_number = errno;
@@ -73,16 +57,36 @@ void install_handlers() {
     handlers_installed = true;
 }
 
-}  // namespace
-
-void remove_on_signal(const fs::path& file) {
+void remove_on_signal(const std::string& file) {
     clear_removal_on_signal();
-    const std::string& text = file.native();
     // A name too long to keep is left behind by a signal, as it always was.
-    if (text.empty() || text.size() >= sizeof removal_path) return;
-    std::memcpy(removal_path, text.c_str(), text.size() + 1);
+    if (file.size() >= sizeof removal_path) return;
+    std::memcpy(removal_path, file.c_str(), file.size() + 1);
     removal_set.store(true);
     install_handlers();
+}
+
+}  // namespace
+
+int create_temporary_beside(const fs::path& target, fs::path& temporary, int& error_number) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // No signal may come between the file's creation and the note of its name.
+    sigset_t cleanup_signals, previous_mask;
+    sigemptyset(&cleanup_signals);
+    for (const int signal_number : CleanupSignals) sigaddset(&cleanup_signals, signal_number);
+    ::pthread_sigmask(SIG_BLOCK, &cleanup_signals, &previous_mask);
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) error_number = errno;
+    if (fd >= 0) remove_on_signal(pattern);
+    ::pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
+    if (fd < 0) return -1;
+    temporary = pattern;
+    // mkstemp makes the file 0600; an output should get what any new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    return fd;
 }
 
 void clear_removal_on_signal() {

@@ -35,6 +35,37 @@ int errno_of(DWORD error) {
 
 constexpr int TemporaryAttempts = 100;
 
+// Filled before the handler may look at it; the handler only reads it.
+wchar_t removal_path[32768];
+std::atomic<bool> removal_set{false};
+bool handler_installed = false;
+
+// Runs on a thread of its own when the console is interrupted or closed;
+// FALSE hands the event on, so the program still ends as it would have.
+BOOL WINAPI remove_then_end(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            if (removal_set.load()) ::DeleteFileW(removal_path);
+            break;
+        default:
+            break;
+    }
+    return FALSE;
+}
+
+void remove_on_signal(const fs::path& file) {
+    clear_removal_on_signal();
+    const std::wstring& text = file.native();
+    if (text.size() >= std::size(removal_path)) return;
+    std::wmemcpy(removal_path, text.c_str(), text.size() + 1);
+    removal_set.store(true);
+    handler_installed = ::SetConsoleCtrlHandler(remove_then_end, TRUE) != 0;
+}
+
 }  // namespace
 
 int create_temporary_beside(const fs::path& target, fs::path& temporary, int& error_number) {
@@ -68,6 +99,7 @@ int create_temporary_beside(const fs::path& target, fs::path& temporary, int& er
             return -1;
         }
         temporary = candidate;
+        remove_on_signal(candidate);
         return fd;
     }
     error_number = EEXIST;
@@ -78,41 +110,6 @@ int open_in_place(const fs::path& file, int& error_number) {
     const int fd = ::_wopen(file.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
     if (fd < 0) error_number = errno;
     return fd;
-}
-
-namespace {
-
-// Filled before the handler may look at it; the handler only reads it.
-wchar_t removal_path[32768];
-std::atomic<bool> removal_set{false};
-bool handler_installed = false;
-
-// Runs on a thread of its own when the console is interrupted or closed;
-// FALSE hands the event on, so the program still ends as it would have.
-BOOL WINAPI remove_then_end(DWORD event) {
-    switch (event) {
-        case CTRL_C_EVENT:
-        case CTRL_BREAK_EVENT:
-        case CTRL_CLOSE_EVENT:
-        case CTRL_LOGOFF_EVENT:
-        case CTRL_SHUTDOWN_EVENT:
-            if (removal_set.load()) ::DeleteFileW(removal_path);
-            break;
-        default:
-            break;
-    }
-    return FALSE;
-}
-
-}  // namespace
-
-void remove_on_signal(const fs::path& file) {
-    clear_removal_on_signal();
-    const std::wstring& text = file.native();
-    if (text.empty() || text.size() >= std::size(removal_path)) return;
-    std::wmemcpy(removal_path, text.c_str(), text.size() + 1);
-    removal_set.store(true);
-    handler_installed = ::SetConsoleCtrlHandler(remove_then_end, TRUE) != 0;
 }
 
 void clear_removal_on_signal() {
