@@ -608,6 +608,33 @@ TEST_F(DialogueTest, AnUnfinishedReportOfAnEarlierRunIsKeptAndToldOf) {
     EXPECT_EQ(read_file(scratch()), "");
 }
 
+// When the report cannot be given any name, the exit screen and the result
+// say where it is, whole; the next run keeps it instead of emptying it.
+TEST_F(DialogueTest, AReportThatCannotBeNamedIsSaidToBeWholeInTheWorkingFile) {
+    write_file(output() / "Am-241_H121912_1405.TXT", "");
+    for (int n = 2; n <= 9999; ++n) {
+        write_file(output() / ("Am-241_H121912_1405_" + std::to_string(n) + ".TXT"), "");
+    }
+    const std::string whole_run = "Am-241\r\r5, 25\r" + range_pauses('h') + "n\r";
+    ASSERT_TRUE(run(whole_run + " "));
+    EXPECT_FALSE(result_.report);
+    ASSERT_TRUE(result_.left_report);
+    EXPECT_EQ(*result_.left_report, fs::path("Output/Scratch.TXT"));
+    EXPECT_TRUE(desktop_.opened.empty());
+    const std::string whole = read_file(scratch());
+    EXPECT_NE(whole.find("Am-241"), std::string::npos);
+
+    ASSERT_FALSE(run(" " + whole_run));  // a key for the notice of the kept report
+    EXPECT_EQ(
+        row(11),
+        " No report was written: every name like Am-241_H121912_1405.TXT is taken in Output.");
+    EXPECT_EQ(row(12), " The complete report is in Scratch.TXT in the OUTPUT folder.");
+    EXPECT_EQ(row(13), "");
+    EXPECT_EQ(row(19), " Press any key to exit....");
+    // The second run found the first one's report and kept it.
+    EXPECT_EQ(read_file(output() / "Scratch_kept_121912_1350.TXT"), whole);
+}
+
 // Nothing is written into DATA, however the report folder or the working
 // file lead there: a report folder in DATA gets no report, a link in the
 // report folder is passed over for a working file of the run's own.
