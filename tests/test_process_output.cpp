@@ -107,26 +107,16 @@ TEST_F(OutputProcessTest, AFailedFlushToTheDiskPublishesNothing) {
     }
     const fs::path output = workspace.folder() / "tables.TXT";
     write_file(output, "an earlier table");
-    const CommandResult run = run_command({"strace",
-                                           "-f",
-                                           "-o",
-                                           "/dev/null",
-                                           "-e",
-                                           "trace=fsync",
-                                           "-e",
-                                           "inject=fsync:error=EIO",
-                                           PELLION_BINARY,
-                                           "tabulate",
-                                           "Am-241",
-                                           "--route",
-                                           "h",
-                                           "--ages",
-                                           "5,25",
-                                           "--data",
-                                           workspace.folder().string(),
-                                           "--output",
-                                           output.string(),
-                                           "--force"});
+    // The leak check of the sanitizer build cannot run under a tracer.
+    std::vector<std::string> command = {"strace", "-f",
+                                        "-o",     "/dev/null",
+                                        "-e",     "trace=fsync",
+                                        "-e",     "inject=fsync:error=EIO",
+                                        "env",    "ASAN_OPTIONS=detect_leaks=0"};
+    command.insert(command.end(),
+                   {PELLION_BINARY, "tabulate", "Am-241", "--route", "h", "--ages", "5,25",
+                    "--data", workspace.folder().string(), "--output", output.string(), "--force"});
+    const CommandResult run = run_command(command);
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(output.string() + ": cannot be written: Input/output error"),
               std::string::npos)

@@ -356,7 +356,11 @@ TEST_F(FaultsTest, AFailedFlushOfTheReportIsReportedAtTheEnd) {
     }
     std::vector<std::string> command = {"strace", "-f",          "-o", "/dev/null",
                                         "-e",     "trace=fsync", "-e", "inject=fsync:error=EIO"};
-    for (const std::string& word : workspace.pellion_command()) command.push_back(word);
+    for (std::string word : workspace.pellion_command()) {
+        // The leak check of the sanitizer build cannot run under a tracer.
+        if (word.starts_with("ASAN_OPTIONS=")) word += ":detect_leaks=0";
+        command.push_back(word);
+    }
     TmuxSession session(workspace.folder(), command);
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.wait_for_text(NuclidePromptShown, LongWait)) << session.screen_text();
