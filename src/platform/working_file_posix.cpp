@@ -18,6 +18,13 @@ namespace {
 // publishing its report) is opened again; a few times is plenty.
 constexpr int ClaimAttempts = 8;
 
+// A file system without locks still gets a report, only unguarded against a
+// second run.
+bool locks_unsupported(int error_number) {
+    return error_number == ENOLCK || error_number == ENOSYS || error_number == EOPNOTSUPP ||
+           error_number == ENOTSUP || error_number == EINVAL;
+}
+
 bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -37,7 +44,7 @@ Claim claim_working_file(const fs::path& path, int& fd, int& error_number) {
             error_number = cause;
             return Claim::Failed;
         }
-        if (::flock(opened, LOCK_EX | LOCK_NB) != 0) {
+        if (::flock(opened, LOCK_EX | LOCK_NB) != 0 && !locks_unsupported(errno)) {
             const int cause = errno;
             ::close(opened);
             if (cause == EWOULDBLOCK) return Claim::HeldElsewhere;
