@@ -149,46 +149,43 @@ struct Scanned {
     DataFindings findings;
 };
 
-Scanned<LifeTable> scan_life_table(const std::filesystem::path& path, const std::string& name) {
-    Scanned<LifeTable> scanned;
-    const TextLineReader reader(path, LifeTableHeaderLines + AgeRowCount);
+// The lines of a text table read and their fields parsed; the table only when
+// no field is damaged.
+template <typename Table, typename Parse>
+Scanned<Table> scan_text_table(const std::filesystem::path& path, const std::string& name,
+                               int header_lines, bool rates, Parse parse) {
+    Scanned<Table> scanned;
+    const TextLineReader reader(path, header_lines + AgeRowCount);
     if (!reader.is_open()) {
         scanned.findings.damage.push_back(unreadable(name, reader));
         return scanned;
     }
-    if (auto problem = check_line_count(reader, name, LifeTableHeaderLines)) {
+    if (auto problem = check_line_count(reader, name, header_lines)) {
         scanned.findings.damage.push_back(*problem);
         return scanned;
     }
-    FieldScan scan(name, LifeTableHeaderLines, false);
-    LifeTable table = life_table_of(reader.lines(), scan);
+    FieldScan scan(name, header_lines, rates);
+    Table table = parse(reader.lines(), scan);
     scanned.findings = std::move(scan.findings);
-    if (!scanned.findings.damage.empty()) return scanned;
-    if (auto problem = check_ages(table, name)) {
+    if (scanned.findings.damage.empty()) scanned.table = std::move(table);
+    return scanned;
+}
+
+Scanned<LifeTable> scan_life_table(const std::filesystem::path& path, const std::string& name) {
+    Scanned<LifeTable> scanned =
+        scan_text_table<LifeTable>(path, name, LifeTableHeaderLines, false, life_table_of);
+    if (!scanned.table) return scanned;
+    if (auto problem = check_ages(*scanned.table, name)) {
         scanned.findings.damage.push_back(*problem);
-        return scanned;
+        scanned.table.reset();
     }
-    scanned.table = table;
     return scanned;
 }
 
 Scanned<IntakeRateTable> scan_intake_rates(const std::filesystem::path& path,
                                            const std::string& name) {
-    Scanned<IntakeRateTable> scanned;
-    const TextLineReader reader(path, IntakeRatesHeaderLines + AgeRowCount);
-    if (!reader.is_open()) {
-        scanned.findings.damage.push_back(unreadable(name, reader));
-        return scanned;
-    }
-    if (auto problem = check_line_count(reader, name, IntakeRatesHeaderLines)) {
-        scanned.findings.damage.push_back(*problem);
-        return scanned;
-    }
-    FieldScan scan(name, IntakeRatesHeaderLines, true);
-    IntakeRateTable rates = intake_rates_of(reader.lines(), scan);
-    scanned.findings = std::move(scan.findings);
-    if (scanned.findings.damage.empty()) scanned.table = rates;
-    return scanned;
+    return scan_text_table<IntakeRateTable>(path, name, IntakeRatesHeaderLines, true,
+                                            intake_rates_of);
 }
 
 template <typename Table>

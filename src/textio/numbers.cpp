@@ -274,6 +274,27 @@ void keep_significant_digits(std::string_view whole, std::string_view fraction,
     }
 }
 
+struct ScannedExponent {
+    std::int64_t value = 0;  // capped at ExponentCap either way
+    bool has_digits = false;
+    const char* end = nullptr;
+};
+
+// The signed digits of an exponent from `p` on, just after its letter.
+[[gnu::always_inline]] inline ScannedExponent scan_exponent(const char* p, const char* const end) {
+    ScannedExponent exponent;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char* const digits = p;
+    for (; p < end && is_digit(*p); ++p) {
+        exponent.value = std::min<std::int64_t>(exponent.value * 10 + (*p - '0'), ExponentCap);
+    }
+    exponent.has_digits = p != digits;
+    if (negative) exponent.value = -exponent.value;
+    exponent.end = p;
+    return exponent;
+}
+
 // Scans one number from `p` on (no blanks skipped). With at most 18 digits in
 // all, leading zeros included, every digit is kept, so the common case needs no
 // count of significant digits. Inlined into both readers, since every number
@@ -302,17 +323,10 @@ void keep_significant_digits(std::string_view whole, std::string_view fraction,
     }
 
     if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
-        ++p;
-        bool exponent_negative = false;
-        if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
-        const char* const digits = p;
-        std::int64_t exponent = 0;
-        for (; p < end && is_digit(*p); ++p) {
-            exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), ExponentCap);
-        }
-        number.exponent_cut = p == digits;
-        number.power += exponent_negative ? -exponent : exponent;
-        number.end = p;
+        const ScannedExponent exponent = scan_exponent(p + 1, end);
+        number.exponent_cut = !exponent.has_digits;
+        number.power += exponent.value;
+        number.end = exponent.end;
     }
     return number;
 }
@@ -393,16 +407,10 @@ bool field_is_number(std::string_view field, bool& negative) {
     }
     if (!any_digit) return false;
     if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
-        ++p;
-        bool exponent_negative = false;
-        if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
-        const char* const digits = p;
-        std::int64_t exponent = 0;
-        for (; p < end && is_digit(*p); ++p) {
-            exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), ExponentCap);
-        }
-        if (p == digits) return false;
-        magnitude += exponent_negative ? -exponent : exponent;
+        const ScannedExponent exponent = scan_exponent(p + 1, end);
+        if (!exponent.has_digits) return false;
+        magnitude += exponent.value;
+        p = exponent.end;
     }
     for (; p < end; ++p) {
         if (*p != ' ') return false;
