@@ -125,12 +125,22 @@ std::string padded(std::string_view text, std::size_t width) {
     return line;
 }
 
+// A C stream on a path; Windows paths are wide, and only _wfopen takes them whole.
+std::FILE* open_stream(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+    const std::string narrow(mode);
+    return _wfopen(path.c_str(), std::wstring(narrow.begin(), narrow.end()).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // Output with large buffers.
 
 class BufferedFile {
   public:
-    explicit BufferedFile(const fs::path& path) : file_(std::fopen(path.c_str(), "wb")) {
+    explicit BufferedFile(const fs::path& path) : file_(open_stream(path, "wb")) {
         buffer_.resize(BufferSize);
     }
     ~BufferedFile() {
@@ -568,7 +578,7 @@ constexpr std::array<std::string_view, 5> FileNames = {"RskInd.NDX", "KARVOINH.R
 // An existing file may be replaced when it is empty (the program creates missing
 // data files empty) or carries the marker, so real reference data is never lost.
 bool replaceable(const fs::path& file) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
+    std::FILE* f = open_stream(file, "rb");
     if (!f) return false;
     char head[160];
     const std::size_t n = std::fread(head, 1, sizeof head, f);

@@ -1,14 +1,12 @@
 #include "app/clock.h"
 
-#include <ctime>
+#include "platform/local_time.h"
 
 namespace pellion {
 
 LocalDateTime SystemClock::now() {
-    const std::time_t seconds = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) return {};
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+    const LocalTime local = local_time_now();
+    return {local.year, local.month, local.day, local.hour, local.minute};
 }
 
 }  // namespace pellion

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace pellion {
 
@@ -13,5 +14,8 @@ bool write_all(int fd, std::string_view bytes, int& error_number);
 
 // The system's wording of an error number ("No space left on device").
 std::string error_text(int error_number);
+// The same for an error of the standard library's file system calls: Windows'
+// own codes are worded as their Linux counterparts.
+std::string error_text(const std::error_code& error);
 
 }  // namespace pellion

@@ -29,4 +29,8 @@ std::string error_text(int error_number) {
     return std::strerror(error_number);
 }
 
+std::string error_text(const std::error_code& error) {
+    return error.message();
+}
+
 }  // namespace pellion

@@ -34,7 +34,7 @@ struct KeyEvent {
 
 // Scan codes of the extended keys the terminal can deliver.
 namespace scan_code {
-inline constexpr unsigned char F1 = 59, F10 = 68, F11 = 133, F12 = 134;
+inline constexpr unsigned char F1 = 59, F10 = 68, F11 = 87, F12 = 88;
 inline constexpr unsigned char Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77;
 inline constexpr unsigned char End = 79, Down = 80, PageDown = 81, Insert = 82, Delete = 83;
 }  // namespace scan_code

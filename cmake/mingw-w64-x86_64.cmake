@@ -1,0 +1,21 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 (posix thread model:
+# the win32 one has no std::mutex). Tests run under wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(PELLION_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${PELLION_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${PELLION_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${PELLION_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${PELLION_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Debian's wine64 package keeps its loader off PATH.
+find_program(PELLION_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(PELLION_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PELLION_WINE})
+endif()
