@@ -10,7 +10,19 @@
 #include "app/dialogue.h"
 #include "platform/standard_streams.h"
 #include "textio/console.h"
+#ifdef _WIN32
+#include "textio/windows_console.h"
+#else
 #include "textio/terminal.h"
+#endif
+
+namespace {
+#ifdef _WIN32
+using SystemConsoleBackend = pellion::WindowsConsoleBackend;
+#else
+using SystemConsoleBackend = pellion::TerminalBackend;
+#endif
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1) {
@@ -30,7 +42,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     pellion::DialogueResult result;
     {
-        pellion::TerminalBackend terminal;
+        SystemConsoleBackend terminal;
         pellion::Console console(terminal);
         pellion::SystemClock clock;
         pellion::SystemDesktop desktop;
