@@ -26,6 +26,7 @@
 #include "refdata/risk_file.h"
 #include "small_data_set.h"
 #include "test_files.h"
+#include "test_system.h"
 
 namespace pellion::cli_test {
 
@@ -38,9 +39,7 @@ using test_files::read_file;
 using test_files::write_file;
 
 inline fs::path temporary_folder(const char* tag) {
-    std::string pattern = std::string("/tmp/pellion_cli_") + tag + "_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    return pattern;
+    return test_system::fresh_folder(std::string("cli_") + tag);
 }
 
 // Site 3's name holds a comma and a quote, site 4's an 8-bit e-acute, for the
@@ -100,9 +99,10 @@ class SampleData : public ::testing::Environment {
   public:
     void SetUp() override {
         folder = temporary_folder("sample");
-        const std::string command =
-            std::string(PELLION_SAMPLE_GENERATOR) + " " + folder.string() + " >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string command = test_system::shell_quoted(PELLION_SAMPLE_GENERATOR) + " " +
+                                    test_system::shell_quoted(folder.string()) + " >" +
+                                    test_system::NullDevice;
+        ASSERT_EQ(test_system::run_shell(command), 0);
     }
     void TearDown() override { fs::remove_all(folder); }
     static inline fs::path folder;

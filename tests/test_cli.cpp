@@ -1,12 +1,10 @@
 // The command-line mode: the report format against the dialogue's report, the
 // full-precision CSV and JSON, the other commands, and every error path.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +31,7 @@
 #include "reference_tables.h"
 #include "small_data_set.h"
 #include "test_files.h"
+#include "test_system.h"
 #include "textio/codepage.h"
 #include "textio/scripted_backend.h"
 
@@ -393,7 +392,11 @@ fs::path damaged_sample() {
     const fs::path base = temporary_folder("damaged");
     fs::create_directories(base / "DATA");
     for (const char* name : {"KARVOINH.RSK", "KARVOING.RSK"}) {
-        fs::create_symlink(SampleData::folder / "DATA" / name, base / "DATA" / name);
+        if (test_system::symbolic_links) {
+            fs::create_symlink(SampleData::folder / "DATA" / name, base / "DATA" / name);
+        } else {
+            fs::copy_file(SampleData::folder / "DATA" / name, base / "DATA" / name);
+        }
     }
     for (const char* name : {"Surv90e.dat", "usage.dat"}) {
         fs::copy_file(SampleData::folder / "DATA" / name, base / "DATA" / name);
@@ -710,8 +713,9 @@ TEST(CliJson, HeadCarriesTheProvenanceOfTheRun) {
     const fs::path base = temporary_folder("provenance");
     make_fixture(base);
     fs::rename(base / "DATA" / "usage.dat", base / "DATA" / "USAGE.DAT");
-    const struct timespec times[2] = {{1357376820, 0}, {1357376820, 0}};  // 2013-01-05T09:07:00Z
-    ASSERT_EQ(utimensat(AT_FDCWD, (base / "DATA" / "RskInd.NDX").c_str(), times, 0), 0);
+    const auto written =
+        std::chrono::sys_seconds(std::chrono::seconds(1357376820));  // 2013-01-05T09:07:00Z
+    fs::last_write_time(base / "DATA" / "RskInd.NDX", std::chrono::file_clock::from_sys(written));
 
     const Outcome run = pellion({"tabulate", "Am-241", "--route", "g", "--ages", "5,25", "--ages",
                                  "30.5,40", "--data", base.string(), "--format", "json"});

@@ -3,8 +3,8 @@
 // and reference data that is wrong inside. Every run has a script that ends, so
 // a hang shows as ScriptExhausted instead of a stuck test.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +17,7 @@
 
 #include "app/dialogue.h"
 #include "test_files.h"
+#include "test_system.h"
 #include "textio/scripted_backend.h"
 
 namespace pellion {
@@ -74,12 +75,10 @@ class FakeDesktop final : public Desktop {
 class DamagedDataTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/pellion_damaged_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        suite_folder_ = new fs::path(pattern);
-        const std::string command =
-            std::string("'") + PELLION_SAMPLE_GENERATOR + "' '" + sample().string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        suite_folder_ = new fs::path(test_system::fresh_folder("damaged"));
+        const std::string command = test_system::shell_quoted(PELLION_SAMPLE_GENERATOR) + " " +
+                                    test_system::shell_quoted(sample().string());
+        ASSERT_EQ(test_system::run_shell(command), 0) << command;
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -111,7 +110,7 @@ class DamagedDataTest : public ::testing::Test {
         fs::create_directories(base_ / "Output");
         for (const auto name : DataFileNames) {
             const fs::path original = sample() / "DATA" / name;
-            if (name.ends_with(".RSK")) {
+            if (name.ends_with(".RSK") && test_system::symbolic_links) {
                 fs::create_symlink(original, data() / name);
             } else {
                 fs::copy_file(original, data() / name);
@@ -215,6 +214,7 @@ struct StartCase {
     std::string named;    // must appear on the screen
     std::string keyword;  // and this, where a word says what is wrong
     bool needs_modes = false;
+    bool needs_links = false;
 };
 
 // Data the program refuses at start: the file is named, the exit prompt follows,
@@ -227,7 +227,7 @@ TEST_F(DamagedDataTest, DataRefusedAtStartIsNamed) {
              fs::remove_all(d);
              fs::create_symlink(d.filename(), d);
          },
-         "DATA", "cannot be followed"},
+         "DATA", "cannot be followed", false, true},
         {"index truncated mid-record",
          [](const fs::path& d) {
              replace_file(d / "RskInd.NDX", file_prefix(d / "RskInd.NDX", 733 * 39 - 20));
@@ -289,7 +289,7 @@ TEST_F(DamagedDataTest, DataRefusedAtStartIsNamed) {
                              fs::remove(d / file);
                              fs::create_symlink(file, d / file);
                          },
-                         file, "cannot be opened"});
+                         file, "cannot be opened", false, true});
         // An empty risk file is only found out once its route is chosen (below).
         if (!file.ends_with(".RSK")) {
             cases.push_back({file + " empty",
@@ -299,7 +299,14 @@ TEST_F(DamagedDataTest, DataRefusedAtStartIsNamed) {
 
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needs_modes && geteuid() == 0) continue;  // root reads files of mode 000
+        const char* unusable =
+            c.needs_modes && !test_system::permission_bits_protect() ? test_system::NoPermissionBits
+            : c.needs_links && !test_system::symbolic_links          ? test_system::NoSymbolicLinks
+                                                                     : nullptr;
+        if (unusable != nullptr) {
+            std::printf("not tried: %s (%s)\n", c.what.c_str(), unusable);
+            continue;
+        }
         fresh_case();
         c.damage(data());
 

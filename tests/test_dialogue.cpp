@@ -1,7 +1,6 @@
 // End-to-end runs of the dialogue on a scripted console over a small data set.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "refdata/source_file.h"
 #include "small_data_set.h"
 #include "test_files.h"
+#include "test_system.h"
 #include "textio/scripted_backend.h"
 
 namespace pellion {
@@ -85,9 +85,7 @@ const std::vector<LocalDateTime> StartAndRouteTimes = {{2012, 12, 19, 13, 50},
 class DialogueTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pellion_dialogue_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
+        base_ = test_system::fresh_folder("dialogue");
         top_ = base_;
         make_data_set(base_);
     }
@@ -553,7 +551,7 @@ TEST_F(DialogueTest, OutputThatIsNotAFolder) {
 }
 
 TEST_F(DialogueTest, ReadOnlyOutputFolder) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    if (!test_system::permission_bits_protect()) GTEST_SKIP() << test_system::NoPermissionBits;
     fs::permissions(output(), fs::perms::owner_read | fs::perms::owner_exec);
     ASSERT_FALSE(run(""));
     EXPECT_NE(row(9).find("Permission denied"), std::string::npos) << row(9);

@@ -1,7 +1,6 @@
 // The desktop opener is started on the report's path as one plain argument.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "app/desktop.h"
 #include "test_files.h"
+#include "test_system.h"
 
 namespace pellion {
 namespace {
@@ -23,18 +23,16 @@ using test_files::write_file;
 class SystemDesktopTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pellion_desktop_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = test_system::fresh_folder("desktop");
         const char* path = std::getenv("PATH");
         saved_path_ = path ? path : "";
         had_path_ = path != nullptr;
     }
     void TearDown() override {
         if (had_path_) {
-            setenv("PATH", saved_path_.c_str(), 1);
+            test_system::set_environment("PATH", saved_path_);
         } else {
-            unsetenv("PATH");
+            test_system::unset_environment("PATH");
         }
         fs::remove_all(folder_);
     }
@@ -53,7 +51,7 @@ class SystemDesktopTest : public ::testing::Test {
                    << "mv '" << record.string() << ".part' '" << record.string() << "'\n";
         }
         fs::permissions(opener, fs::perms::owner_all);
-        setenv("PATH", (folder_.string() + ":/usr/bin:/bin").c_str(), 1);
+        test_system::set_environment("PATH", folder_.string() + ":/usr/bin:/bin");
         return record;
     }
 
@@ -88,7 +86,7 @@ TEST_F(SystemDesktopTest, ALeadingDashIsNotTakenForAnOption) {
 }
 
 TEST_F(SystemDesktopTest, NoOpenerOnPathDoesNothing) {
-    setenv("PATH", folder_.string().c_str(), 1);
+    test_system::set_environment("PATH", folder_.string());
     SystemDesktop desktop;
     desktop.open(folder_ / "report.TXT");
     EXPECT_TRUE(fs::is_empty(folder_));

@@ -2,14 +2,14 @@
 // folder that is removed with everything in it.
 #pragma once
 
-#include <unistd.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
+
+#include "test_system.h"
 
 namespace pellion::test_files {
 
@@ -42,8 +42,8 @@ class TempDir {
         static std::atomic<int> counter{0};
         std::random_device random;
         path_ = fs::temp_directory_path() /
-                ("pellion-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(counter++) + "-" + std::to_string(random()));
+                ("pellion-" + std::string(tag) + "-" + std::to_string(test_system::process_id()) +
+                 "-" + std::to_string(counter++) + "-" + std::to_string(random()));
         fs::create_directories(path_);
     }
     ~TempDir() {

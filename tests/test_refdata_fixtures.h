@@ -1,8 +1,6 @@
 // Small reference files written by the refdata tests into a temporary folder.
 #pragma once
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <filesystem>

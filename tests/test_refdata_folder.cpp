@@ -3,7 +3,6 @@
 // and the loaders over the generated sample data.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "refdata/population.h"
 #include "refdata/risk_file.h"
 #include "test_refdata_fixtures.h"
+#include "test_system.h"
 
 namespace pellion {
 namespace {
@@ -151,7 +151,7 @@ TEST(LocateDataFiles, EachMissingOrDamagedFileIsNamedWithWhatWasExpected) {
 }
 
 TEST(LocateDataFiles, UnreadableFileIsNamed) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    if (!test_system::permission_bits_protect()) GTEST_SKIP() << test_system::NoPermissionBits;
     TempDir dir;
     fixture::write_data_folder(dir.path());
     fs::permissions(dir / "DATA/usage.dat", fs::perms::none);

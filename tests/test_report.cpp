@@ -15,6 +15,7 @@
 #include "app/report.h"
 #include "file_size_limit.h"
 #include "test_files.h"
+#include "test_system.h"
 
 namespace pellion {
 namespace {
@@ -25,11 +26,7 @@ using test_files::write_file;
 
 class ReportTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pellion_report_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
+    void SetUp() override { folder_ = test_system::fresh_folder("report"); }
     void TearDown() override { fs::remove_all(folder_); }
     fs::path folder_;
 };

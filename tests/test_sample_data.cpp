@@ -2,8 +2,6 @@
 // the layouts the readers rely on, the order of the index, the block arithmetic,
 // the plausibility of the numbers, determinism and what it leaves alone.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "test_files.h"
+#include "test_system.h"
 
 namespace {
 
@@ -106,7 +105,8 @@ class TempFolder {
   public:
     explicit TempFolder(const std::string& name)
         : path_(fs::temp_directory_path() /
-                ("pellion-sample-" + std::to_string(::getpid()) + "-" + name)) {
+                ("pellion-sample-" + std::to_string(pellion::test_system::process_id()) + "-" +
+                 name)) {
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -122,12 +122,6 @@ class TempFolder {
     fs::path path_;
 };
 
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 struct RunResult {
     int exit_code = -1;
     std::string output_text;
@@ -136,17 +130,17 @@ struct RunResult {
 
 RunResult run_generator(const std::vector<std::string>& args) {
     static int runs = 0;
-    const fs::path base =
-        fs::temp_directory_path() /
-        ("pellion-sample-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+    const fs::path base = fs::temp_directory_path() /
+                          ("pellion-sample-" + std::to_string(pellion::test_system::process_id()) +
+                           "-" + std::to_string(++runs));
     const fs::path out = base.string() + "-stdout";
     const fs::path err = base.string() + "-stderr";
-    std::string command = quoted(PELLION_SAMPLE_GENERATOR);
-    for (const auto& arg : args) command += " " + quoted(arg);
-    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
-    const int status = std::system(command.c_str());
+    using pellion::test_system::shell_quoted;
+    std::string command = shell_quoted(PELLION_SAMPLE_GENERATOR);
+    for (const auto& arg : args) command += " " + shell_quoted(arg);
+    command += " >" + shell_quoted(out.string()) + " 2>" + shell_quoted(err.string());
     RunResult result;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exit_code = pellion::test_system::run_shell(command);
     result.output_text = read_file(out);
     result.error_text = read_file(err);
     fs::remove(out);

@@ -11,6 +11,7 @@
 
 #include "app/tables_layout.h"
 #include "app/tables_view.h"
+#include "test_system.h"
 #include "textio/scripted_backend.h"
 
 namespace pellion {
@@ -54,11 +55,7 @@ class RecordingBackend final : public ConsoleBackend {
 
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pellion_tables_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
+    TempFolder() { path_ = test_system::fresh_folder("tables"); }
     ~TempFolder() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
