@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/waitable_counter.h"
+
 namespace pellion {
 
 // Calls make(worker, i, result) for every i in 0..count-1, on one thread per
@@ -47,13 +49,13 @@ void for_each_in_order(int count, std::span<Worker> workers, Make make, Take tak
     const int window = 2 * threads;
     constexpr int Stopped = -1;
     struct alignas(64) Slot {
-        std::atomic<int> accepts;
-        std::atomic<int> holds{Stopped};
+        WaitableCounter accepts;
+        WaitableCounter holds{Stopped};
         std::exception_ptr failure;
         Result result;
     };
     const std::unique_ptr<Slot[]> slots(new Slot[std::size_t(window)]);
-    for (int k = 0; k < window; ++k) slots[k].accepts.store(k, std::memory_order_relaxed);
+    for (int k = 0; k < window; ++k) slots[k].accepts.store(k);
     std::atomic<int> next{0};
 
     const auto work = [&](Worker& worker) {
@@ -61,26 +63,23 @@ void for_each_in_order(int count, std::span<Worker> workers, Make make, Take tak
             const int i = next.fetch_add(1, std::memory_order_relaxed);
             if (i >= count) return;
             Slot& slot = slots[i % window];
-            for (int at = slot.accepts.load(std::memory_order_acquire); at != i;
-                 at = slot.accepts.load(std::memory_order_acquire)) {
+            for (int at = slot.accepts.load(); at != i; at = slot.accepts.load()) {
                 if (at == Stopped) return;
-                slot.accepts.wait(at, std::memory_order_acquire);
+                slot.accepts.wait(at);
             }
             try {
                 make(worker, i, slot.result);
             } catch (...) {
                 slot.failure = std::current_exception();
             }
-            slot.holds.store(i, std::memory_order_release);
-            slot.holds.notify_one();
+            slot.holds.store(i);
         }
     };
     // Releases every waiting worker when the taking ends early.
     const auto stop = [&] {
         next.store(count, std::memory_order_relaxed);
         for (int k = 0; k < window; ++k) {
-            slots[k].accepts.store(Stopped, std::memory_order_release);
-            slots[k].accepts.notify_one();
+            slots[k].accepts.store(Stopped);
         }
     };
 
@@ -96,14 +95,10 @@ void for_each_in_order(int count, std::span<Worker> workers, Make make, Take tak
     try {
         for (int i = 0; i < count; ++i) {
             Slot& slot = slots[i % window];
-            for (int at = slot.holds.load(std::memory_order_acquire); at != i;
-                 at = slot.holds.load(std::memory_order_acquire)) {
-                slot.holds.wait(at, std::memory_order_acquire);
-            }
+            for (int at = slot.holds.load(); at != i; at = slot.holds.load()) slot.holds.wait(at);
             if (slot.failure) std::rethrow_exception(slot.failure);
             take(i, slot.result);
-            slot.accepts.store(i + window, std::memory_order_release);
-            slot.accepts.notify_one();
+            slot.accepts.store(i + window);
         }
     } catch (...) {
         stop();
