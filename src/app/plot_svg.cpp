@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <system_error>
 
 namespace pellion {
 
@@ -27,8 +28,14 @@ double x_of(double age) {
     return Left + age * (Right - Left) / HighestAge;
 }
 
+// Read from its decimal text, so that it is the double nearest the power:
+// the C library of Windows gives pow(10, -9) one unit too large.
 double power_of_ten(int exponent) {
-    return std::pow(10.0, exponent);
+    char text[16] = {'1', 'e'};
+    const auto written = std::to_chars(text + 2, text + sizeof text, exponent);
+    double value = 0;
+    const auto read = std::from_chars(text, written.ptr, value);
+    return read.ec == std::errc() ? value : std::pow(10.0, exponent);
 }
 
 bool has_point(double value) {
