@@ -563,12 +563,19 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The entry of dir spelled name exactly or in another case, as the program finds it.
+// The entry of dir spelled name exactly or in another case, as the program
+// finds it, with its spelling on disk (a file system that ignores case finds
+// "rskind.ndx" for "RskInd.NDX").
 std::optional<fs::path> find_entry(const fs::path& dir, std::string_view name) {
     std::error_code ec;
+    std::optional<fs::path> other_case;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry == name) return it->path();
+        if (!other_case && same_ignoring_case(entry, name)) other_case = it->path();
+    }
+    if (other_case) return other_case;
     if (fs::exists(dir / name, ec)) return dir / name;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (same_ignoring_case(it->path().filename().string(), name)) return it->path();
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <system_error>
 
+#include "platform/files.h"
 #include "refdata/nuclide_index.h"
 #include "refdata/population.h"
 #include "refdata/source_file.h"
@@ -46,11 +47,25 @@ std::optional<fs::path> find_entry_ignoring_case(const fs::path& dir, std::strin
     return best;
 }
 
+// An entry that exists under dir as name, spelt as on disk: a file system
+// that ignores case finds "data" for "DATA", and messages must name the folder
+// the user sees. A folder that cannot be listed keeps the spelling asked for.
+fs::path spelt_as_on_disk(const fs::path& dir, std::string_view name, bool folders_only) {
+    std::error_code error;
+    fs::directory_iterator it(dir, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string() == name) return it->path();
+    }
+    if (error) return dir / name;
+    const auto found = find_entry_ignoring_case(dir, name, folders_only);
+    return found ? *found : dir / name;
+}
+
 // A folder under base by its exact spellings in order, then ignoring case.
 std::optional<fs::path> find_folder(const fs::path& base,
                                     std::initializer_list<std::string_view> spellings) {
     for (const auto spelling : spellings) {
-        if (is_folder(base / spelling)) return base / spelling;
+        if (is_folder(base / spelling)) return spelt_as_on_disk(base, spelling, true);
     }
     return find_entry_ignoring_case(base, *spellings.begin(), true);
 }
@@ -85,7 +100,7 @@ Found find_data_file(const fs::path& base, const fs::path& folder, const Expecte
     if (entry && error && error != std::errc::no_such_file_or_directory) {
         // There but unusable, e.g. a link that loops or points nowhere it may go.
         found.problem =
-            DataProblem{name + ": cannot be opened for reading (" + error.message() + ")."};
+            DataProblem{name + ": cannot be opened for reading (" + error_text(error) + ")."};
     } else if (entry && error && fs::is_symlink(fs::symlink_status(*entry, error))) {
         found.problem = DataProblem{name + ": is a link that leads nowhere; expected " +
                                     std::string(expected.what) + "."};
@@ -159,7 +174,9 @@ fs::path shown_path(const fs::path& path, const fs::path& base) {
 
 std::optional<fs::path> find_entry(const fs::path& dir, std::string_view name) {
     std::error_code error;
-    if (fs::exists(fs::symlink_status(dir / name, error))) return dir / name;
+    if (fs::exists(fs::symlink_status(dir / name, error))) {
+        return spelt_as_on_disk(dir, name, false);
+    }
     return find_entry_ignoring_case(dir, name, false);
 }
 
