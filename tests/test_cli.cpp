@@ -712,7 +712,7 @@ TEST(CliList, OneLinePerNuclideWithItsCounts) {
 TEST(CliJson, HeadCarriesTheProvenanceOfTheRun) {
     const fs::path base = temporary_folder("provenance");
     make_fixture(base);
-    fs::rename(base / "DATA" / "usage.dat", base / "DATA" / "USAGE.DAT");
+    test_system::respell(base / "DATA" / "usage.dat", "USAGE.DAT");
     const auto written =
         std::chrono::sys_seconds(std::chrono::seconds(1357376820));  // 2013-01-05T09:07:00Z
     fs::last_write_time(base / "DATA" / "RskInd.NDX", std::chrono::file_clock::from_sys(written));

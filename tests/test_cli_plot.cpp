@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/intake.h"
@@ -45,6 +46,9 @@ std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
 }
 
 TEST(CliPlot, Am241IngestionRendersToAPngOfItsSize) {
+    if (test_system::on_windows && std::string_view(PELLION_RSVG_CONVERT).empty()) {
+        GTEST_SKIP() << "no SVG renderer that the Windows test programs can start";
+    }
     ASSERT_STRNE(PELLION_RSVG_CONVERT, "") << "rsvg-convert is missing: run tools/install-deps";
     const fs::path folder = temporary_folder("plot_png");
     const fs::path svg = folder / "Am-241.svg";

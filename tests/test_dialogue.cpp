@@ -480,7 +480,10 @@ TEST_F(DialogueTest, NoOutputFolderIsToldAndNoReportClaimed) {
     const std::string whole_run = " Am-241\r\r5, 25\r" + range_pauses('h') + "n\r";
     ASSERT_FALSE(run(whole_run));
     EXPECT_EQ(row(11).rfind(" No report was written: there is no Output folder", 0), 0u) << row(11);
-    EXPECT_EQ(row(19), " Press any key to exit....");
+    // The line names the folder, and a long one wraps onto the rows below.
+    const std::string reason =
+        " No report was written: there is no Output folder in " + base_.string() + ".";
+    EXPECT_EQ(row(19 + static_cast<int>((reason.size() - 1) / 85)), " Press any key to exit....");
     ASSERT_TRUE(run(whole_run + " "));
     EXPECT_EQ(result_.exit_code, 0);
     EXPECT_FALSE(result_.report);

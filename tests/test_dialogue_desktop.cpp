@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 using test_files::read_file;
 using test_files::write_file;
 
+constexpr const char* ShellOpensByFileType =
+    "the Windows shell opens a file with the program registered for its type, not an opener "
+    "on PATH";
+
 class SystemDesktopTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -68,6 +72,7 @@ class SystemDesktopTest : public ::testing::Test {
 };
 
 TEST_F(SystemDesktopTest, StartsTheOpenerWithThePathAsItsOneArgument) {
+    if (test_system::on_windows) GTEST_SKIP() << ShellOpensByFileType;
     const fs::path record = install_fake_opener();
     // Blanks and shell characters reach the opener untouched.
     const fs::path report = folder_ / "Output" / "Am 241;$(x)_H121912_1405.TXT";
@@ -78,6 +83,7 @@ TEST_F(SystemDesktopTest, StartsTheOpenerWithThePathAsItsOneArgument) {
 }
 
 TEST_F(SystemDesktopTest, ALeadingDashIsNotTakenForAnOption) {
+    if (test_system::on_windows) GTEST_SKIP() << ShellOpensByFileType;
     const fs::path record = install_fake_opener();
     SystemDesktop desktop;
     desktop.open("-x.TXT");

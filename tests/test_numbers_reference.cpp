@@ -79,9 +79,10 @@ struct Field {
 // checked reader with the same value, since the sample data holds no damage.
 TEST(NumberReaderReference, EveryNumberFieldOfTheSampleData) {
     const TempDir folder("numbers-reference");
-    const std::string command = std::string("'") + PELLION_SAMPLE_GENERATOR + "' '" +
-                                folder.path().string() + "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string command = test_system::shell_quoted(PELLION_SAMPLE_GENERATOR) + " " +
+                                test_system::shell_quoted(folder.path().string()) + " >" +
+                                test_system::NullDevice;
+    ASSERT_EQ(test_system::run_shell(command), 0);
     const fs::path data = folder / "DATA";
 
     std::size_t fields = 0, failures = 0;

@@ -173,8 +173,8 @@ TEST(LocateDataFiles, FolderAndFileNamesAreMatchedIgnoringCase) {
     {
         TempDir dir;
         fixture::write_data_folder(dir.path(), "Data");
-        fs::rename(dir / "Data/RskInd.NDX", dir / "Data/rskind.ndx");
-        fs::rename(dir / "Data/Surv90e.dat", dir / "Data/SURV90E.DAT");
+        test_system::respell(dir / "Data/RskInd.NDX", "rskind.ndx");
+        test_system::respell(dir / "Data/Surv90e.dat", "SURV90E.DAT");
         const auto result = locate_data_files(dir.path());
         EXPECT_FALSE(result.problem) << result.problem->message;
         EXPECT_EQ(result.files.index, dir / "Data/rskind.ndx");
@@ -192,6 +192,9 @@ TEST(LocateDataFiles, FolderAndFileNamesAreMatchedIgnoringCase) {
 
 TEST(LocateDataFiles, EachGroupPrefersItsOwnSpellingWhenBothFoldersExist) {
     TempDir dir;
+    if (test_system::file_system_ignores_case(dir.path())) {
+        GTEST_SKIP() << "a file system that ignores case cannot hold both DATA and data";
+    }
     fixture::write_data_folder(dir.path(), "DATA");
     fixture::write_data_folder(dir.path(), "data");
     const auto result = locate_data_files(dir.path());
@@ -204,6 +207,18 @@ TEST(LocateDataFiles, EachGroupPrefersItsOwnSpellingWhenBothFoldersExist) {
 
 TEST(FindEntry, ExactSpellingFirstThenIgnoringAsciiCase) {
     TempDir dir;
+    if (test_system::file_system_ignores_case(dir.path())) {
+        // One file per name: whatever the spelling asked for, the one on disk.
+        fixture::write_file(dir / "Surv90E.DAT", "c");
+        EXPECT_EQ(test_system::names_in(dir.path()), std::vector<std::string>{"Surv90E.DAT"});
+        for (const char* asked : {"Surv90E.DAT", "surv90e.dat", "SURV90E.dat"}) {
+            const auto found = find_entry(dir.path(), asked);
+            ASSERT_TRUE(found) << asked;
+            EXPECT_EQ(found->filename().string(), "Surv90E.DAT") << asked;
+        }
+        EXPECT_EQ(find_entry(dir.path(), "surv90e.da"), std::nullopt);
+        return;
+    }
     fixture::write_file(dir / "usage.dat", "a");
     fixture::write_file(dir / "USAGE.DAT", "b");
     fixture::write_file(dir / "Surv90E.DAT", "c");
@@ -237,6 +252,11 @@ TEST(LocateOutputFolder, OutputOrOutputInAnyCaseButOnlyAFolder) {
     };
     for (const auto& c : cases) {
         TempDir dir;
+        // Two names that differ only in case are one name there.
+        if (c.folders.size() + c.files.size() > 1 &&
+            test_system::file_system_ignores_case(dir.path())) {
+            continue;
+        }
         for (const auto& f : c.folders) fs::create_directory(dir / f);
         for (const auto& f : c.files) fixture::write_file(dir / f, "x");
         const auto found = locate_output_folder(dir.path());
@@ -321,9 +341,10 @@ class SampleData : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir;
-        const std::string command = std::string("\"") + PELLION_SAMPLE_GENERATOR + "\" \"" +
-                                    dir_->path().string() + "\" > /dev/null";
-        status_ = std::system(command.c_str());
+        const std::string command = test_system::shell_quoted(PELLION_SAMPLE_GENERATOR) + " " +
+                                    test_system::shell_quoted(dir_->path().string()) + " >" +
+                                    test_system::NullDevice;
+        status_ = test_system::run_shell(command);
     }
     static void TearDownTestSuite() {
         delete dir_;

@@ -448,8 +448,9 @@ TEST(SampleGenerator, RerunGivesIdenticalBytesAndReplacesItsOwnFiles) {
     write_file(data / "KARVOING.RSK", "Pellion sample SYNTHETIC, cut short");
     ASSERT_EQ(run_generator({folder.path().string()}).exit_code, 0);
     EXPECT_EQ(hashes(data), first);
-    EXPECT_TRUE(fs::exists(data / "rskind.ndx"));
-    EXPECT_FALSE(fs::exists(data / "RskInd.NDX"));
+    const std::vector<std::string> names = pellion::test_system::names_in(data);
+    EXPECT_NE(std::find(names.begin(), names.end(), "rskind.ndx"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "RskInd.NDX"), names.end());
     // Nothing but DATA and Output is left behind.
     std::set<std::string> entries;
     for (const auto& entry : fs::directory_iterator(folder.path()))

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -69,6 +71,13 @@ inline bool permission_bits_protect() {
 #endif
 }
 
+inline constexpr bool on_windows =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
+
 // Windows (and wine) cannot be relied on to make symbolic links.
 inline constexpr bool symbolic_links =
 #ifdef _WIN32
@@ -76,6 +85,39 @@ inline constexpr bool symbolic_links =
 #else
     true;
 #endif
+
+// Whether the file system under folder takes "a" and "A" for one name.
+inline bool file_system_ignores_case(const fs::path& folder) {
+    const fs::path probe = folder / "pellion-case-probe";
+    std::error_code ignored;
+    fs::create_directory(probe, ignored);
+    const bool ignores = fs::exists(folder / "PELLION-CASE-PROBE", ignored);
+    fs::remove(probe, ignored);
+    return ignores;
+}
+
+// Gives a file another spelling of its name in the same folder. A rename that
+// changes only the case does nothing under wine, so the bytes move instead.
+inline void respell(const fs::path& file, const std::string& name) {
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::remove(file);
+    std::ofstream(file.parent_path() / name, std::ios::binary) << bytes;
+}
+
+// The names of the entries of a folder, as they are spelt on disk.
+inline std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (fs::directory_iterator it(folder, ignored), end; !ignored && it != end;
+         it.increment(ignored)) {
+        names.push_back(it->path().filename().string());
+    }
+    return names;
+}
 
 inline constexpr const char* NoSymbolicLinks =
     "symbolic links need privileges on Windows and are missing under wine";
