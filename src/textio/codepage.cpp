@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/code_page.h"
+
 namespace pellion {
 
 namespace {
@@ -165,7 +167,8 @@ std::string screen_text_of(std::string_view utf8) {
             continue;
         }
         const bool control = *c < 0x20 || (*c >= 0x7F && *c <= 0x9F);
-        const auto byte = byte_of(*c);
+        // On Windows the console shows 8-bit text in the system's code page.
+        const auto byte = system_code_page_applies() ? system_code_page_byte(*c) : byte_of(*c);
         out += byte && !control ? static_cast<char>(*byte) : '?';
     }
     return out;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "textio/console_input.h"
 #include "textio/windows_console.h"
 
@@ -30,13 +31,7 @@ std::wstring wide_of(std::string_view text) {
 }
 
 std::optional<unsigned char> ansi_byte_of(char16_t unit) {
-    const wchar_t wide = static_cast<wchar_t>(unit);
-    char bytes[4] = {};
-    BOOL defaulted = FALSE;
-    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes,
-                                           sizeof bytes, nullptr, &defaulted);
-    if (length != 1 || defaulted) return std::nullopt;
-    return static_cast<unsigned char>(bytes[0]);
+    return system_code_page_byte(unit);
 }
 
 ConsoleInputRecord record_of(const INPUT_RECORD& input) {
