@@ -154,7 +154,7 @@ DataProblem missing_folder_problem(const fs::path& base) {
         if (error == std::errc::no_such_file_or_directory) {
             what = ": is a link that leads nowhere; ";
         } else if (error) {
-            return DataProblem{name + ": cannot be followed (" + error.message() + "); " +
+            return DataProblem{name + ": cannot be followed (" + error_text(error) + "); " +
                                std::string(FolderContents)};
         }
         return DataProblem{name + std::string(what) + std::string(FolderContents)};
