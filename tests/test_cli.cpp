@@ -640,12 +640,15 @@ TEST(CliCheckData, DataFolderProblemsNameWhatIsThere) {
     write_file(base / "file_data" / "DATA", "x");
     write_file(base / "plain_file", "x");
     fs::create_directories(base / "empty");
-    fs::create_directories(base / "dangling");
-    fs::create_symlink("nowhere", base / "dangling" / "DATA");
-    fs::create_directories(base / "dangling_file");
-    fs::copy(base / "good" / "DATA", base / "dangling_file" / "DATA", fs::copy_options::recursive);
-    fs::remove(base / "dangling_file" / "DATA" / "KARVOINH.RSK");
-    fs::create_symlink("nowhere", base / "dangling_file" / "DATA" / "KARVOINH.RSK");
+    if (test_system::symbolic_links) {
+        fs::create_directories(base / "dangling");
+        fs::create_symlink("nowhere", base / "dangling" / "DATA");
+        fs::create_directories(base / "dangling_file");
+        fs::copy(base / "good" / "DATA", base / "dangling_file" / "DATA",
+                 fs::copy_options::recursive);
+        fs::remove(base / "dangling_file" / "DATA" / "KARVOINH.RSK");
+        fs::create_symlink("nowhere", base / "dangling_file" / "DATA" / "KARVOINH.RSK");
+    }
     struct Case {
         std::string data;
         std::string message;
@@ -663,6 +666,10 @@ TEST(CliCheckData, DataFolderProblemsNameWhatIsThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
+        if (!test_system::symbolic_links && c.data.starts_with("dangling")) {
+            std::printf("not tried: %s (%s)\n", c.data.c_str(), test_system::NoSymbolicLinks);
+            continue;
+        }
         const std::string data = (base / c.data).string();
         const Outcome check = pellion({"check-data", "--data", data});
         EXPECT_EQ(check.status, 1);

@@ -153,7 +153,8 @@ TEST(Utf8, ScreenTextOfANameHasOneSafeByteEach) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(screen_text_of(c.in), c.out) << c.in;
-    EXPECT_EQ(screen_text_of(std::filesystem::path("/data/\xC3\x84rger")), "/data/\xC4rger");
+    // A name as the file system gives it (a path from char text is not UTF-8 on Windows).
+    EXPECT_EQ(screen_text_of(std::filesystem::path(u8"/data/\u00c4rger")), "/data/\xC4rger");
 }
 
 }  // namespace

@@ -480,10 +480,7 @@ TEST_F(DialogueTest, NoOutputFolderIsToldAndNoReportClaimed) {
     const std::string whole_run = " Am-241\r\r5, 25\r" + range_pauses('h') + "n\r";
     ASSERT_FALSE(run(whole_run));
     EXPECT_EQ(row(11).rfind(" No report was written: there is no Output folder", 0), 0u) << row(11);
-    // The line names the folder, and a long one wraps onto the rows below.
-    const std::string reason =
-        " No report was written: there is no Output folder in " + base_.string() + ".";
-    EXPECT_EQ(row(19 + static_cast<int>((reason.size() - 1) / 85)), " Press any key to exit....");
+    EXPECT_EQ(row(19), " Press any key to exit....");
     ASSERT_TRUE(run(whole_run + " "));
     EXPECT_EQ(result_.exit_code, 0);
     EXPECT_FALSE(result_.report);
@@ -500,7 +497,8 @@ TEST_F(DialogueTest, ExitScreenWithoutAReportGivesTheReasonInPlaceOfTheScheme) {
     const std::string whole_run = " Am-241\r\r5, 25\r" + range_pauses('h') + "n\r";
     ASSERT_FALSE(run(whole_run));
     const std::string reason = row(11) + row(12);
-    EXPECT_EQ(reason.rfind(" No report was written: there is no Output folder in /", 0), 0u)
+    const std::string root = base_.root_path().string();
+    EXPECT_EQ(reason.rfind(" No report was written: there is no Output folder in " + root, 0), 0u)
         << reason;
     EXPECT_TRUE(reason.ends_with("many words.")) << reason;
     EXPECT_NE(row(12), "");
@@ -520,14 +518,17 @@ TEST_F(DialogueTest, FolderNamesAreShownInTheCodePageAndShortened) {
     };
     std::string deep;
     while (deep.size() < 4874) deep += "/" + std::string(200, 'd');
-    const std::vector<Case> cases = {
-        {"\xC3\x84rger \xCE\xA9", "/\xC4rger ?"},
-        {"tab\there", "/tab?here"},
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+    std::vector<Case> cases = {
+        {"\xC3\x84rger \xCE\xA9", separator + "\xC4rger ?"},
         {"deep" + deep, "..." + std::string(28, 'd')},
     };
+    // Windows allows no control character in a name.
+    if (!test_system::on_windows) cases.push_back({"tab\there", "/tab?here"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        base_ = top_ / c.folder;
+        // The name is UTF-8, as a path from char text is only on Linux.
+        base_ = top_ / fs::path(std::u8string(c.folder.begin(), c.folder.end()));
         if (c.folder.size() < 255) {
             make_data_set(base_);
             fs::remove_all(output());

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -46,6 +47,7 @@ struct DamageCase {
     std::function<void(const fs::path& data)> damage;
     std::vector<std::string> mentions;  // empty: no problem expected
     std::string absent = {};            // a hint that does not apply
+    bool needs_links = false;
 };
 
 TEST(LocateDataFiles, EachMissingOrDamagedFileIsNamedWithWhatWasExpected) {
@@ -67,13 +69,17 @@ TEST(LocateDataFiles, EachMissingOrDamagedFileIsNamedWithWhatWasExpected) {
              fs::remove_all(d);
              fs::create_symlink("nowhere", d);
          },
-         {"DATA: is a link that leads nowhere"}},
+         {"DATA: is a link that leads nowhere"},
+         "",
+         true},
         {"index a link that leads nowhere",
          [](const fs::path& d) {
              fs::remove(d / "RskInd.NDX");
              fs::create_symlink("nowhere", d / "RskInd.NDX");
          },
-         {"DATA/RskInd.NDX: is a link that leads nowhere", "733 records"}},
+         {"DATA/RskInd.NDX: is a link that leads nowhere", "733 records"},
+         "",
+         true},
         {"no index",
          [](const fs::path& d) { fs::remove(d / "RskInd.NDX"); },
          {"DATA/RskInd.NDX: not found", "733 records of 39 bytes"}},
@@ -130,6 +136,10 @@ TEST(LocateDataFiles, EachMissingOrDamagedFileIsNamedWithWhatWasExpected) {
          {"DATA/Surv90e.dat: line 24", "age 19"}},
     };
     for (const auto& c : cases) {
+        if (c.needs_links && !test_system::symbolic_links) {
+            std::printf("not tried: %s (%s)\n", c.what, test_system::NoSymbolicLinks);
+            continue;
+        }
         TempDir dir;
         fixture::write_data_folder(dir.path());
         c.damage(dir / "DATA");
