@@ -1,7 +1,8 @@
 // The Windows build run under wine in a real terminal: tmux shows wine's
 // console at 85 x 40, the test answers a whole dialogue of each route and
 // holds the report against the Linux build's for the same answers. The Windows
-// sample-data generator must write the same bytes as the Linux one.
+// sample-data generator and the command line must write the same bytes as
+// the Linux ones.
 //
 // Runs when the Linux build is configured with PELLION_WINDOWS_BUILD, the
 // folder of a Windows build (cmake/mingw-w64-x86_64.cmake), and wine is there.
@@ -95,6 +96,32 @@ TEST_F(WindowsTerminalTest, AWholeDialogueOfEachRouteWritesTheLinuxBuildsReport)
         EXPECT_TRUE(windows_report == linux_report)
             << "the Windows report (" << windows_report.size()
             << " bytes) differs from the Linux one (" << linux_report.size() << " bytes)";
+    }
+}
+
+// The standard output takes the bytes as they are: no CR added before a line
+// feed, so a report's CR LF stays CR LF.
+TEST_F(WindowsTerminalTest, TheCommandLineWritesTheLinuxBuildsBytesToItsOutput) {
+    Workspace folder;
+    ASSERT_TRUE(folder.generated());
+    for (const char* format : {"report", "csv"}) {
+        SCOPED_TRACE(format);
+        const std::vector<std::string> arguments = {"tabulate", "Am-241", "--route",  "g",
+                                                    "--ages",   "5,25",   "--format", format};
+        std::vector<std::string> windows = under_wine(WindowsBuild / "pellion.exe");
+        windows.insert(windows.end(), arguments.begin(), arguments.end());
+        windows.insert(windows.end(), {"--data", wine_path(folder.folder())});
+        std::vector<std::string> linux_run = {PELLION_BINARY};
+        linux_run.insert(linux_run.end(), arguments.begin(), arguments.end());
+        linux_run.insert(linux_run.end(), {"--data", folder.folder().string()});
+
+        const CommandResult on_windows = run_command(windows);
+        const CommandResult on_linux = run_command(linux_run);
+        ASSERT_EQ(on_linux.status, 0) << on_linux.output;
+        EXPECT_EQ(on_windows.status, 0);
+        EXPECT_TRUE(on_windows.output == on_linux.output)
+            << on_windows.output.size() << " bytes from Windows, " << on_linux.output.size()
+            << " from Linux";
     }
 }
 

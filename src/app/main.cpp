@@ -27,9 +27,15 @@ using SystemConsoleBackend = pellion::TerminalBackend;
 int main(int argc, char** argv) {
     if (argc > 1) {
         std::ios::sync_with_stdio(false);
+        pellion::write_standard_streams_as_bytes();
+        const pellion::Utf8Console utf8_console;
         pellion::SystemClock clock;
-        return pellion::run_command_line(argc, argv, clock, std::cout, std::cerr,
-                                         pellion::is_terminal(pellion::StandardStream::Error));
+        const int status =
+            pellion::run_command_line(argc, argv, clock, std::cout, std::cerr,
+                                      pellion::is_terminal(pellion::StandardStream::Error));
+        std::cout.flush();
+        std::cerr.flush();
+        return status;
     }
     // Checked before curses starts, so that a file or pipe gets no escape codes.
     if (!pellion::is_terminal(pellion::StandardStream::Input) ||
@@ -49,6 +55,7 @@ int main(int argc, char** argv) {
         result = pellion::run_dialogue(console, clock, desktop, ".");
     }
     // The terminal is back as it was, and the exit screen went with it.
+    const pellion::Utf8Console utf8_console;
     if (result.report) {
         std::printf("Pellion: report written to %s\n", result.report->string().c_str());
     } else if (result.left_report) {
@@ -57,5 +64,6 @@ int main(int argc, char** argv) {
     } else {
         std::printf("Pellion: no report was written.\n");
     }
+    std::fflush(stdout);
     return result.exit_code;
 }

@@ -17,3 +17,12 @@ bool is_terminal(StandardStream stream) {
 }
 
 }  // namespace pellion
+
+namespace pellion {
+
+void write_standard_streams_as_bytes() {}
+
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
+}  // namespace pellion

@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include "platform/standard_streams.h"
 
@@ -23,6 +27,25 @@ bool is_terminal(StandardStream stream) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
     DWORD mode = 0;
     return GetConsoleMode(handle, &mode) != 0;
+}
+
+void write_standard_streams_as_bytes() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+Utf8Console::Utf8Console() {
+    if (!is_terminal(StandardStream::Output) && !is_terminal(StandardStream::Error)) return;
+    const UINT previous = GetConsoleOutputCP();
+    if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        previous_code_page_ = previous;
+    }
+}
+
+Utf8Console::~Utf8Console() {
+    if (previous_code_page_ != 0) SetConsoleOutputCP(previous_code_page_);
 }
 
 }  // namespace pellion
