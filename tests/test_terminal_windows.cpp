@@ -45,11 +45,19 @@ class WindowsTerminalTest : public ::testing::Test {
     }
 };
 
-// A whole dialogue: Am-241 on the route, ages 5 to 25, every table paged
-// through, no further range, and the exit key. The report's bytes, or "".
+// A whole dialogue: Am-241 on the route (with a Ctrl+C amid the name, which
+// must neither end the program nor reach the line), ages 5 to 25, the first
+// table's wait ended by Escape, every table paged through, no further range,
+// and the exit key. The report's bytes, or "".
 std::string whole_dialogue(TmuxSession& session, Workspace& workspace, std::string_view route) {
     EXPECT_TRUE(session.wait_for_text(NuclidePromptShown, LongWait)) << session.screen_text();
-    EXPECT_TRUE(start_range(session, "am-241", route, "5, 25"));
+    session.type("am");
+    session.send_keys({"C-c"});
+    EXPECT_TRUE(start_range(session, "-241", route, "5, 25"));
+    EXPECT_TRUE(go_to_stop(session, 1));
+    const std::string first_wait = session.screen_text();
+    session.send_keys({"Escape"});
+    EXPECT_TRUE(session.wait_for_change(first_wait, LongWait)) << "Escape was not taken as a key";
     EXPECT_TRUE(go_to_stop(session, LastStop));
     EXPECT_TRUE(go_to_exit_screen(session));
     EXPECT_TRUE(session.row(11).starts_with(" The output written to file Am-241_"))
