@@ -1,8 +1,6 @@
 // The commands on reference data that cannot be read or is damaged: exit 1,
 // the file named, nothing published and an existing output left as it was.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -69,7 +67,8 @@ TEST(CliDamage, AFifoInPlaceOfARiskFileIsRefusedWithoutBlocking) {
     const fs::path base = temporary_folder("damage");
     make_fixture(base);
     fs::remove(base / "DATA" / "KARVOINH.RSK");
-    ASSERT_EQ(::mkfifo((base / "DATA" / "KARVOINH.RSK").c_str(), 0600), 0);
+    if (!test_system::fifos) GTEST_SKIP() << test_system::NoFifos;
+    ASSERT_TRUE(test_system::make_fifo(base / "DATA" / "KARVOINH.RSK"));
     const Outcome check = pellion({"check-data", "--data", base.string()});
     EXPECT_EQ(check.status, 1);
     EXPECT_NE(check.out.find("DATA/KARVOINH.RSK: is not a regular file"), std::string::npos)
@@ -144,6 +143,7 @@ const std::string NoLeakCheck = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}det
 // The program itself under strace, each of its reads of reference data failing
 // in turn with EIO: never a success, never a published output.
 TEST(CliDamage, EveryFailedReadOfTheProgramUnderStraceIsAnError) {
+    if (test_system::on_windows) GTEST_SKIP() << "strace traces Linux programs only";
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "strace is not installed or may not trace here";
     }
@@ -175,12 +175,11 @@ TEST(CliDamage, EveryFailedReadOfTheProgramUnderStraceIsAnError) {
     for (int n = before + 1; n <= before + reads; ++n) {
         SCOPED_TRACE(n);
         const fs::path err = base / "err.txt";
-        const int status =
-            std::system((NoLeakCheck + "strace -f -o /dev/null -e inject=pread64:error=EIO:when=" +
-                         std::to_string(n) + " " + command + " >/dev/null 2>'" + err.string() + "'")
-                            .c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const int status = test_system::run_shell(
+            NoLeakCheck + "strace -f -o /dev/null -e inject=pread64:error=EIO:when=" +
+            std::to_string(n) + " " + command + " >/dev/null 2>'" + err.string() + "'");
+        ASSERT_NE(status, -1) << "ended by a signal";
+        EXPECT_EQ(status, 1);
         EXPECT_NE(read_file(err).find("cannot be read (Input/output error)"), std::string::npos)
             << read_file(err);
         EXPECT_EQ(read_file(err).find("Sanitizer"), std::string::npos) << read_file(err);

@@ -2,7 +2,6 @@
 // failed open or read, damaged number field, NUL byte or FIFO is a problem that
 // names the file, never zeros passed on as data.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <functional>
 #include <set>
@@ -15,6 +14,7 @@
 #include "refdata/source_file.h"
 #include "refdata/text_lines.h"
 #include "test_refdata_fixtures.h"
+#include "test_system.h"
 
 namespace pellion {
 namespace {
@@ -118,7 +118,8 @@ TEST(ReadingFaults, AFailedOpenOrReadOfAnyFileIsAProblemWithTheSystemsReason) {
 TEST(ReadingFaults, FifosAndFoldersAreRefusedWithoutBlocking) {
     TempDir dir;
     const fs::path fifo = dir / "KARVOINH.RSK";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    if (!test_system::fifos) GTEST_SKIP() << test_system::NoFifos;
+    ASSERT_TRUE(test_system::make_fifo(fifo));
     fs::create_directory(dir / "usage.dat");
 
     const RecordFile records(fifo, RiskRecordLength);

@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -118,6 +119,18 @@ inline std::vector<std::string> names_in(const fs::path& folder) {
     }
     return names;
 }
+
+// A named pipe at path; false where the file system has none (Windows).
+inline bool make_fifo(const fs::path& path) {
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    return ::mkfifo(path.c_str(), 0600) == 0;
+#endif
+}
+inline constexpr bool fifos = !on_windows;
+inline constexpr const char* NoFifos = "Windows has no named pipes in the file system";
 
 inline constexpr const char* NoSymbolicLinks =
     "symbolic links need privileges on Windows and are missing under wine";
