@@ -48,11 +48,12 @@ Claim claim_working_file(const fs::path& path, int& fd, int& error_number) {
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         return Claim::NotOwn;
     }
-    // Shared for deletion alone: no other program may read or write it while
-    // it is open, but it can still be given its final name.
+    // Shared for reading and deletion: no other run may open it for writing
+    // while it is open, the user may look at it, and it can still be given
+    // its final name.
     const HANDLE handle =
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
@@ -117,17 +118,29 @@ bool remove_file(const fs::path& path, int& error_number) {
     return false;
 }
 
+// A name longer than a file system takes is told as such, though the system
+// may answer it with "not found".
+int move_error(DWORD error, const fs::path& to) {
+    constexpr std::size_t LongestName = 255;
+    if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME) &&
+        to.filename().wstring().size() > LongestName) {
+        return ENAMETOOLONG;
+    }
+    return errno_of(error);
+}
+
 Move move_without_replacing(const fs::path& from, const fs::path& to, int& error_number) {
     if (::MoveFileExW(from.c_str(), to.c_str(), 0)) return Move::Done;
     const DWORD error = ::GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return Move::NameTaken;
-    error_number = errno_of(error);
+    error_number = move_error(error, to);
     return Move::Failed;
 }
 
 bool move_replacing(const fs::path& from, const fs::path& to, int& error_number) {
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    error_number = errno_of(::GetLastError());
+    error_number = move_error(::GetLastError(), to);
     return false;
 }
 
