@@ -3,14 +3,18 @@
 // given size, and a write that would take it further fails with EFBIG.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 
 namespace pellion::test_files {
 
+#ifndef _WIN32
 class FileSizeLimit {
   public:
+    static constexpr bool works = true;
     explicit FileSizeLimit(rlim_t bytes) {
         // The signal a write past the limit raises would end the test.
         previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -30,5 +34,14 @@ class FileSizeLimit {
     rlimit saved_{};
     void (*previous_handler_)(int) = SIG_DFL;
 };
+#else
+class FileSizeLimit {
+  public:
+    static constexpr bool works = false;
+    explicit FileSizeLimit(unsigned long long) {}
+};
+#endif
+inline constexpr const char* NoFileSizeLimit =
+    "Windows has no limit on the size of a process's files to stand for a full disk";
 
 }  // namespace pellion::test_files

@@ -515,8 +515,10 @@ TEST(CliOutput, NothingIsWrittenIntoTheData) {
     make_fixture(base);
     const fs::path data = base / "DATA";
     fs::create_directory(data / "sub");
-    fs::create_directory_symlink(data, base / "link");
-    fs::create_symlink(data / "usage.dat", base / "usage-link.csv");
+    if (test_system::symbolic_links) {
+        fs::create_directory_symlink(data, base / "link");
+        fs::create_symlink(data / "usage.dat", base / "usage-link.csv");
+    }
     const auto listing = [&] {
         std::vector<std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(data)) {
@@ -549,6 +551,11 @@ TEST(CliOutput, NothingIsWrittenIntoTheData) {
         {plot, data / "Surv90e.dat", true},
     };
     for (const Case& c : cases) {
+        if (!test_system::symbolic_links && c.output.string().find("link") != std::string::npos) {
+            std::printf("not tried: %s (%s)\n", c.output.string().c_str(),
+                        test_system::NoSymbolicLinks);
+            continue;
+        }
         std::vector<std::string> args = c.command;
         args.insert(args.end(), {"--output", c.output.string()});
         if (c.force) args.push_back("--force");

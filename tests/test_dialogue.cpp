@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/dialogue.h"
@@ -567,6 +568,7 @@ TEST_F(DialogueTest, ReadOnlyOutputFolder) {
 }
 
 TEST_F(DialogueTest, AFailedWriteIsNotReportedAsAReport) {
+    if (!test_files::FileSizeLimit::works) GTEST_SKIP() << test_files::NoFileSizeLimit;
     const std::string whole_run = "Am-241\r\r5, 25\r" + range_pauses('h') + "n\r";
     {
         test_files::FileSizeLimit limit(200);
@@ -684,8 +686,18 @@ TEST_F(DialogueTest, NoLinkOrPathLeadsTheReportIntoTheData) {
     const std::string whole_run = " Am-241\r\r5, 25\r" + range_pauses('h') + "n\r ";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string_view name = c.name;
+        if (!test_system::symbolic_links && name.find(" a link") != std::string_view::npos) {
+            std::printf("not tried: %s (%s)\n", c.name, test_system::NoSymbolicLinks);
+            continue;
+        }
         fs::remove_all(base_);
         make_data_set(base_);
+        if (name.find("hard link") != std::string_view::npos &&
+            !test_system::hard_links_counted(base_)) {
+            std::printf("not tried: %s (the file system does not count a file's names)\n", c.name);
+            continue;
+        }
         c.arrange();
         const std::vector<std::string> before = listing();
         ASSERT_FALSE(run(""));

@@ -1,16 +1,19 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "app/report.h"
 #include "file_size_limit.h"
@@ -65,6 +68,7 @@ TEST_F(ReportTest, CreateFailsWithTheCauseNamed) {
 // A write the file system refuses part of the way through (as a full disk
 // does) is reported, and the report is cut back to the lines it took whole.
 TEST_F(ReportTest, AFailedWriteIsReportedAndTheReportEndsInAWholeLine) {
+    if (!test_files::FileSizeLimit::works) GTEST_SKIP() << test_files::NoFileSizeLimit;
     ReportFile report;
     ASSERT_TRUE(report.create(folder_));
     {
@@ -102,7 +106,7 @@ TEST_F(ReportTest, TheWorkingFileIsAnEmptyFileOfTheRunsOwn) {
         {"a hard link to a reference file", [&] { fs::create_hard_link(data_file, scratch); },
          "Scratch_2.TXT", [&] { EXPECT_EQ(fs::hard_link_count(scratch), 2u); }},
         {"a folder", [&] { fs::create_directory(scratch); }, "Scratch_2.TXT", [] {}},
-        {"a pipe nobody reads", [&] { ASSERT_EQ(mkfifo(scratch.c_str(), 0644), 0); },
+        {"a pipe nobody reads", [&] { ASSERT_TRUE(test_system::make_fifo(scratch)); },
          "Scratch_2.TXT", [] {}},
         {"a link and a folder before a free name",
          [&] {
@@ -113,6 +117,19 @@ TEST_F(ReportTest, TheWorkingFileIsAnEmptyFileOfTheRunsOwn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string_view name = c.name;
+        if (name.starts_with("a link") && !test_system::symbolic_links) {
+            std::printf("not tried: %s (%s)\n", c.name, test_system::NoSymbolicLinks);
+            continue;
+        }
+        if (name.starts_with("a hard link") && !test_system::hard_links_counted(folder_)) {
+            std::printf("not tried: %s (the file system does not count a file's names)\n", c.name);
+            continue;
+        }
+        if (name.starts_with("a pipe") && !test_system::fifos) {
+            std::printf("not tried: %s (%s)\n", c.name, test_system::NoFifos);
+            continue;
+        }
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "DATA");
         write_file(data_file, data);
@@ -141,7 +158,9 @@ TEST_F(ReportTest, AWorkingFileHeldByAnotherRunIsLeftToIt) {
     EXPECT_FALSE(second.kept());
     second.write_line("second run");
 
-    // Held by another process, not only by another open file.
+#ifndef _WIN32
+    // Held by another process, not only by another open file (POSIX only:
+    // the test's helper process is forked).
     int locked[2];
     ASSERT_EQ(pipe(locked), 0);
     const pid_t holder = fork();
@@ -160,6 +179,7 @@ TEST_F(ReportTest, AWorkingFileHeldByAnotherRunIsLeftToIt) {
     EXPECT_EQ(third.path(), folder_ / "Scratch_4.TXT");
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
+#endif
 
     const auto first_report = first.publish("A_H010101_0000.TXT");
     const auto second_report = second.publish("A_H010101_0000.TXT");
@@ -168,8 +188,10 @@ TEST_F(ReportTest, AWorkingFileHeldByAnotherRunIsLeftToIt) {
     EXPECT_EQ(read_file(*second_report), "second run\r\n");
     EXPECT_EQ(second_report->filename(), "A_H010101_0000_2.TXT");
     // The working file released, the next run takes the first name again.
+#ifndef _WIN32
     third.close_unpublished();
     EXPECT_FALSE(fs::exists(folder_ / "Scratch_4.TXT"));
+#endif
     ReportFile next;
     ASSERT_TRUE(next.create(folder_));
     EXPECT_EQ(next.path(), folder_ / "Scratch.TXT");
@@ -207,6 +229,11 @@ TEST_F(ReportTest, AFailedPublishLeavesTheWholeReportInTheWorkingFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.remove_working_file && test_system::on_windows) {
+            std::printf("not tried: %s (Windows removes an open file only once it is closed)\n",
+                        c.name);
+            continue;
+        }
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         ReportFile report;

@@ -132,6 +132,19 @@ inline bool make_fifo(const fs::path& path) {
 inline constexpr bool fifos = !on_windows;
 inline constexpr const char* NoFifos = "Windows has no named pipes in the file system";
 
+// Whether the file system under folder counts the names of a file (wine's
+// does not).
+inline bool hard_links_counted(const fs::path& folder) {
+    const fs::path probe = folder / "pellion-link-probe";
+    std::error_code ignored;
+    std::ofstream(probe) << "x";
+    fs::create_hard_link(probe, folder / "pellion-link-probe-2", ignored);
+    const bool counted = fs::hard_link_count(probe, ignored) == 2;
+    fs::remove(probe, ignored);
+    fs::remove(folder / "pellion-link-probe-2", ignored);
+    return counted;
+}
+
 inline constexpr const char* NoSymbolicLinks =
     "symbolic links need privileges on Windows and are missing under wine";
 inline constexpr const char* NoPermissionBits = "the file's permission bits do not protect it";
