@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/windows_errors.h"
 
 namespace pellion {
 
@@ -47,13 +48,16 @@ const char* linux_wording(int error_number) {
             return "File name too long";
         case ENOTEMPTY:
             return "Directory not empty";
+        case EXDEV:
+            return "Invalid cross-device link";
         default:
             return nullptr;
     }
 }
 
-// The errno value a Windows error code stands for, or 0.
-int errno_of_windows_error(int code) {
+}  // namespace
+
+int errno_of_windows_error(unsigned long code) {
     switch (code) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -84,6 +88,8 @@ int errno_of_windows_error(int code) {
             return EROFS;
         case ERROR_FILENAME_EXCED_RANGE:
             return ENAMETOOLONG;
+        case ERROR_NOT_SAME_DEVICE:
+            return EXDEV;
         case ERROR_DIR_NOT_EMPTY:
             return ENOTEMPTY;
         case ERROR_READ_FAULT:
@@ -94,8 +100,6 @@ int errno_of_windows_error(int code) {
             return 0;
     }
 }
-
-}  // namespace
 
 bool write_all(int fd, std::string_view bytes, int& error_number) {
     while (!bytes.empty()) {
@@ -122,7 +126,8 @@ std::string error_text(int error_number) {
 
 std::string error_text(const std::error_code& error) {
     if (error.category() == std::system_category()) {
-        if (const int number = errno_of_windows_error(error.value())) return error_text(number);
+        if (const int number = errno_of_windows_error(static_cast<unsigned long>(error.value())))
+            return error_text(number);
     } else if (error.category() == std::generic_category()) {
         return error_text(error.value());
     }

@@ -8,30 +8,13 @@
 #include <string>
 
 #include "platform/output_file.h"
+#include "platform/windows_errors.h"
 
 namespace pellion {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int errno_of(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_WRITE_PROTECT:
-            return EACCES;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        default:
-            return EIO;
-    }
-}
 
 constexpr int TemporaryAttempts = 100;
 
@@ -88,7 +71,7 @@ int create_temporary_beside(const fs::path& target, fs::path& temporary, int& er
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-            error_number = errno_of(error);
+            error_number = errno_or_eio(error);
             return -1;
         }
         const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/windows_errors.h"
 #include "platform/working_file.h"
 
 namespace pellion {
@@ -11,30 +12,6 @@ namespace pellion {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The causes worded as on the other systems.
-int errno_of(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_WRITE_PROTECT:
-            return EACCES;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        case ERROR_NOT_SAME_DEVICE:
-            return EXDEV;
-        default:
-            return EIO;
-    }
-}
 
 HANDLE handle_of(int fd) {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
@@ -59,12 +36,12 @@ Claim claim_working_file(const fs::path& path, int& fd, int& error_number) {
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
             return Claim::HeldElsewhere;
         }
-        error_number = errno_of(error);
+        error_number = errno_or_eio(error);
         return Claim::Failed;
     }
     BY_HANDLE_FILE_INFORMATION facts;
     if (!::GetFileInformationByHandle(handle, &facts)) {
-        error_number = errno_of(::GetLastError());
+        error_number = errno_or_eio(::GetLastError());
         ::CloseHandle(handle);
         return Claim::Failed;
     }
@@ -86,7 +63,7 @@ Claim claim_working_file(const fs::path& path, int& fd, int& error_number) {
 bool file_size(int fd, std::uint64_t& size, int& error_number) {
     LARGE_INTEGER length;
     if (!::GetFileSizeEx(handle_of(fd), &length)) {
-        error_number = errno_of(::GetLastError());
+        error_number = errno_or_eio(::GetLastError());
         return false;
     }
     size = static_cast<std::uint64_t>(length.QuadPart);
@@ -102,7 +79,7 @@ bool truncate_file(int fd, std::uint64_t size, int& error_number) {
 
 bool sync_file(int fd, int& error_number) {
     if (::FlushFileBuffers(handle_of(fd))) return true;
-    error_number = errno_of(::GetLastError());
+    error_number = errno_or_eio(::GetLastError());
     return false;
 }
 
@@ -114,7 +91,7 @@ bool close_file(int fd, int& error_number) {
 
 bool remove_file(const fs::path& path, int& error_number) {
     if (::DeleteFileW(path.c_str())) return true;
-    error_number = errno_of(::GetLastError());
+    error_number = errno_or_eio(::GetLastError());
     return false;
 }
 
@@ -127,7 +104,7 @@ int move_error(DWORD error, const fs::path& to) {
         to.filename().wstring().size() > LongestName) {
         return ENAMETOOLONG;
     }
-    return errno_of(error);
+    return errno_or_eio(error);
 }
 
 Move move_without_replacing(const fs::path& from, const fs::path& to, int& error_number) {
