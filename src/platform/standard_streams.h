@@ -24,7 +24,7 @@ class Utf8Console {
     Utf8Console& operator=(const Utf8Console&) = delete;
 
   private:
-    unsigned previous_code_page_ = 0;
+    [[maybe_unused]] unsigned previous_code_page_ = 0;  // Windows only
 };
 
 }  // namespace pellion
