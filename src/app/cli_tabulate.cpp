@@ -216,10 +216,7 @@ int run_tabulate(const TabulateOptions& options, CommandContext& context) {
         const BlockLocation location = block_location(nuclide.record, options.route);
         // Index entries that share a block follow each other; the block and its
         // fitted curves are still there.
-        const bool same = worker.block && worker.fitted &&
-                          worker.fitted->first_record == location.first_record &&
-                          worker.fitted->form_count == location.form_count;
-        if (!same) {
+        if (worker.fitted != location) {
             worker.fitted.reset();
             Loaded<RiskBlock> block =
                 load_risk_block(worker.risk_file, risk_shown, location,

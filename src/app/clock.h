@@ -1,15 +1,11 @@
 // The local date and time, behind an interface so that tests can fix them.
 #pragma once
 
+#include "platform/local_time.h"
+
 namespace pellion {
 
-struct LocalDateTime {
-    int year = 0;
-    int month = 0;  // 1..12
-    int day = 0;
-    int hour = 0;  // 0..23
-    int minute = 0;
-};
+using LocalDateTime = LocalTime;
 
 class Clock {
   public:

@@ -3,21 +3,13 @@
 #include <string>
 #include <system_error>
 
+#include "textio/codepage.h"
+
 namespace pellion {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool is_data_name(const std::string& name) {
-    if (name.size() != 4) return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        char c = name[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != "DATA"[i]) return false;
-    }
-    return true;
-}
 
 // Whether path, resolved, is folder or lies under it. The resolved path and
 // each folder above it are compared as files (device and inode), so other
@@ -40,7 +32,7 @@ std::optional<fs::path> data_folder_holding(const fs::path& path, const fs::path
     std::error_code error;
     fs::directory_iterator it(base.empty() ? fs::path(".") : base, error), end;
     for (; !error && it != end; it.increment(error)) {
-        if (!is_data_name(it->path().filename().string())) continue;
+        if (to_upper_case(it->path().filename().string()) != "DATA") continue;
         std::error_code ignored;
         if (!fs::is_directory(it->path(), ignored)) continue;
         if (lies_in(path, it->path())) return it->path();

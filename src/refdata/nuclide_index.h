@@ -29,6 +29,7 @@ struct NuclideIndexRecord {
 struct BlockLocation {
     std::int32_t first_record = 0;
     std::int32_t form_count = 0;
+    bool operator==(const BlockLocation&) const = default;
 };
 BlockLocation block_location(const NuclideIndexRecord& record, IntakeRoute route);
 

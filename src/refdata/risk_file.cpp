@@ -31,6 +31,8 @@ struct CoefficientField {
 constexpr CoefficientField MortalityMale{3, 10, "male mortality"},
     MortalityFemale{13, 9, "female mortality"}, MorbidityMale{31, 10, "male morbidity"},
     MorbidityFemale{41, 9, "female morbidity"};
+constexpr std::array CoefficientFields{MortalityMale, MortalityFemale, MorbidityMale,
+                                       MorbidityFemale};
 
 std::string site_name(std::string_view whole) {
     const auto colon = whole.find(':');
@@ -110,8 +112,7 @@ class BlockScan {
                         negative = mm < 0 || mf < 0 || bm < 0 || bf < 0;
                     } else {
                         // Only whether each field holds a number, and its sign.
-                        for (const CoefficientField c :
-                             {MortalityMale, MortalityFemale, MorbidityMale, MorbidityFemale}) {
+                        for (const CoefficientField c : CoefficientFields) {
                             bool below = false;
                             read &=
                                 field_is_number(std::string_view(age + c.offset, c.width), below);
@@ -173,8 +174,7 @@ class BlockScan {
     [[gnu::cold, gnu::noinline]] void report_age_record(std::int64_t number) {
         if (!check_text(number)) return;
         const std::string_view age = record(number);
-        for (const CoefficientField f :
-             {MortalityMale, MortalityFemale, MorbidityMale, MorbidityFemale}) {
+        for (const CoefficientField f : CoefficientFields) {
             const std::string_view text = age.substr(f.offset, f.width);
             if (!field_to_number(text)) damage(number, where(f) + field_damage_text(text) + ".");
         }
@@ -182,8 +182,7 @@ class BlockScan {
 
     [[gnu::cold, gnu::noinline]] void warn_negatives(std::int64_t number) {
         const std::string_view age = record(number);
-        for (const CoefficientField f :
-             {MortalityMale, MortalityFemale, MorbidityMale, MorbidityFemale}) {
+        for (const CoefficientField f : CoefficientFields) {
             const std::string_view text = age.substr(f.offset, f.width);
             if (*field_to_number(text) < 0) {
                 warn(number, where(f) + quoted_text(trim_blanks(text)) +
@@ -297,7 +296,8 @@ std::optional<DataProblem> check_block_location(bool open, const std::string& fa
     if (!open) return DataProblem{name + ": " + failure + "."};
 
     const std::int64_t last = std::int64_t(first) + std::int64_t(RecordsPerForm) * count - 1;
-    const std::uint64_t needed = std::uint64_t(last - 1) * RiskRecordLength + RecordTextBytes;
+    const std::uint64_t needed =
+        std::uint64_t(first - 1) * RiskRecordLength + block_bytes_needed(block);
     if (file_size < needed) {
         const std::uint64_t held = (file_size + RiskRecordLength - 1) / RiskRecordLength;
         return DataProblem{name + ": the nuclide's block of " + std::to_string(count) +
